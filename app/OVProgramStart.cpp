@@ -1,7 +1,9 @@
 #include "app/OVProgramStart.h"
 
 #include "app/OVAppDelegate.h"
+#include "app/OVCommandLine.h"
 #include "app/OVDefaultsProviderClasses.h"
+#include "app/OVDisplayServer.h"
 #include "app/OVDocumentSession.h"
 #include "app/OVInstanceBus.h"
 #include "app/OVSingleInstance.h"
@@ -44,16 +46,15 @@
 #include "window/OVDocumentWindowController.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
@@ -429,48 +430,45 @@ std::optional<int> OVProgramStart::handToRunningProgram(const QStringList& argum
     return anyHandled ? 0 : 1;
 }
 
-QString OVProgramStart::missingDisplayMessage(int argc, char** argv)
-{
-    const auto isSet = [](const char* name) { return !qEnvironmentVariableIsEmpty(name); };
-    // A platform chosen in the environment or on the command line (offscreen, vnc, xcb with its own
-    // display) is the user's decision; Qt reports its own failure to open it.
-    if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY") || isSet("QT_QPA_PLATFORM"))
-        return {};
-    for (int i = 1; i < argc; ++i) {
-        // Qt takes its options with one dash or two.
-        const char* option = std::strncmp(argv[i], "--", 2) == 0 ? argv[i] + 1 : argv[i];
-        if (std::strcmp(option, "-platform") == 0 || std::strcmp(option, "-display") == 0)
-            return {};
-    }
-    return QStringLiteral(
-        "orvane: there is no display to show Orvane on: neither DISPLAY nor WAYLAND_DISPLAY is set.\n"
-        "Start it from a desktop session, or on a virtual display:\n"
-        "  xvfb-run -a orvane FILE\n"
-        "(Debian: apt-get install xvfb)\n");
-}
-
 int OVProgramStart::main(int argc, char** argv)
 {
     setApplicationIdentity();
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    OVCommandLine commandLine = OVCommandLine::parse(argc, argv);
+    switch (commandLine.request()) {
+    case OVCommandLine::Request::Help:
+        std::fputs(qPrintable(OVCommandLine::usage()), stdout);
+        return 0;
+    case OVCommandLine::Request::Version:
         std::printf("Orvane %s (%s)\n", qPrintable(HVVersion::appVersion().stringValue()),
                     qPrintable(HVVersion::appBuildVersion().stringValue()));
         return 0;
+    case OVCommandLine::Request::Error:
+        std::fprintf(stderr, "%s\n", qPrintable(commandLine.error()));
+        return 2;
+    case OVCommandLine::Request::Run:
+        break;
     }
     // Qt would abort with a message about reinstalling it; the user needs to hear what is missing.
-    if (const QString missing = missingDisplayMessage(argc, argv); !missing.isEmpty()) {
+    if (const QString missing =
+            OVDisplayServer::missingDisplayMessage(commandLine.platformOption(), commandLine.displayOption());
+        !missing.isEmpty()) {
         std::fputs(qPrintable(missing), stderr);
         return 1;
     }
     // Before Qt starts, so even the platform's start-up messages reach the log.
     HVLogger::redirectLogs();
-    QApplication qtApplication(argc, argv);
+    // Qt hears only its own options; it keeps a reference to the count for the application's life.
+    std::vector<char*>& qtArguments = commandLine.qtArguments();
+    int qtArgumentCount = int(qtArguments.size());
+    qtArguments.push_back(nullptr);
+    QApplication qtApplication(qtArgumentCount, qtArguments.data());
     // Before anything can crash; the report names this build, so it is ready before the first fault.
     OVCrashReportSender::installHandlers(OVCrashReportSender::defaultFolder(),
                                          HVVersion::appVersion().stringValue(),
                                          HVVersion::appBuildVersion().stringValue());
-    QStringList paths = QCoreApplication::arguments();
-    paths.removeFirst();
+    QStringList paths = commandLine.files();
+    if (paths.isEmpty() && commandLine.wantsNewDocument())
+        paths << QString::fromLatin1(kNewDocumentOption);
     // A program already runs on these settings: it opens the files (or comes forward) instead.
     if (const std::optional<int> handed = handToRunningProgram(paths))
         return *handed;
