@@ -1,1 +1,1 @@
-orvane_add_benchmark(package LIBS orvane_document)
+orvane_add_benchmark(document_package LIBS orvane_document)

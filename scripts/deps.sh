@@ -24,6 +24,8 @@ test_packages=(
   xvfb xauth xdotool imagemagick
   xserver-xorg-core xserver-xorg-video-dummy x11-xserver-utils x11-utils openbox icewm
   binutils desktop-file-utils
+  # The software centres' validator of the AppStream description, and dpkg-shlibdeps for cpack -G DEB.
+  appstream dpkg-dev
   dbus dbus-daemon
   # Independent readers of our PDF files: poppler's, qpdf's and MuPDF's own tools.
   qpdf poppler-utils mupdf-tools

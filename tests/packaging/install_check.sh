@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a staging prefix and checks what a desktop would find there: the
-# programs, the importer beside its host, a valid desktop entry, a MIME database that knows the
-# package type, the thumbnailer entry and the help pages.
+# programs, the importer beside its host, a valid desktop entry and AppStream description, a MIME
+# database that knows the package type, the thumbnailer entry and the help pages.
 set -euo pipefail
 build_dir=$1
 stage=$(mktemp -d)
@@ -14,7 +14,11 @@ done
 importer=$(find "$stage/usr/lib" -name liborvane-importer.so | head -n1)
 test -n "$importer" || { echo "missing the importer library"; exit 1; }
 
+# The desktop's own validators, on the files as installed; a warning fails as an error does.
 desktop-file-validate "$stage/usr/share/applications/orvane.desktop"
+appstreamcli validate --no-net "$stage/usr/share/metainfo/org.orvane.Orvane.metainfo.xml"
+# The program takes several files at once.
+grep -q '^Exec=orvane %F$' "$stage/usr/share/applications/orvane.desktop"
 test -f "$stage/usr/share/thumbnailers/orvane.thumbnailer"
 # The icon the desktop entry names.
 for size in 48 128; do
