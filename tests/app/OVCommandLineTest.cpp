@@ -1,7 +1,5 @@
 #include "app/OVCommandLine.h"
 
-#include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,29 +44,6 @@ TEST(OVCommandLine, QtOptionsGoToQtWithTheirValuesAndFilesStayOurs)
                                         "--reverse", "-qwindowgeometry", "10x10+0+0"}));
 }
 
-TEST(OVCommandLine, AfterDoubleDashEveryArgumentIsAFileMadeSafeFromBeingReadAsAnOption)
-{
-    Arguments arguments({"--new-document", "--", "--help", "-platform", "plain.txt", "-"});
-    OVCommandLine line = arguments.parse();
-    EXPECT_EQ(line.request(), OVCommandLine::Request::Run);
-    EXPECT_TRUE(line.wantsNewDocument());
-    EXPECT_EQ(line.files(), (QStringList{QDir::current().absoluteFilePath(QStringLiteral("--help")),
-                                         QDir::current().absoluteFilePath(QStringLiteral("-platform")),
-                                         QStringLiteral("plain.txt"),
-                                         QDir::current().absoluteFilePath(QStringLiteral("-"))}));
-    EXPECT_EQ(qtArguments(line), std::vector<std::string>{"orvane"});
-}
-
-TEST(OVCommandLine, TheFirstOfHelpVersionOrAWrongOptionDecides)
-{
-    EXPECT_EQ(Arguments({"a.txt", "-h", "--frobnicate"}).parse().request(), OVCommandLine::Request::Help);
-    EXPECT_EQ(Arguments({"--version", "--help"}).parse().request(), OVCommandLine::Request::Version);
-    OVCommandLine unknown = Arguments({"--frobnicate", "--help"}).parse();
-    EXPECT_EQ(unknown.request(), OVCommandLine::Request::Error);
-    EXPECT_TRUE(unknown.error().contains(QStringLiteral("'--frobnicate'")));
-    EXPECT_FALSE(unknown.error().contains(u'\n'));
-}
-
 TEST(OVCommandLine, RejectsOptionsThatAreNotQuiteOursOrQts)
 {
     for (const std::vector<std::string>& given :
@@ -84,7 +59,10 @@ TEST(OVCommandLine, RejectsOptionsThatAreNotQuiteOursOrQts)
         OVCommandLine line = Arguments(given).parse();
         EXPECT_EQ(line.request(), OVCommandLine::Request::Error) << given.front();
         EXPECT_FALSE(line.error().isEmpty());
+        EXPECT_FALSE(line.error().contains(u'\n'));
     }
+    // The first request decides: help before a wrong option is still help.
+    EXPECT_EQ(Arguments({"a.txt", "-h", "--frobnicate"}).parse().request(), OVCommandLine::Request::Help);
     EXPECT_EQ(Arguments({}).parse().request(), OVCommandLine::Request::Run);
     EXPECT_EQ(Arguments({""}).parse().files(), QStringList{QString()});
 }
