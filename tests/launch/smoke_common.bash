@@ -200,12 +200,31 @@ popup_windows() {
   echo "$count"
 }
 
+# keyboard_in WINDOW: succeeds once the server's keyboard focus is on the window, saying where it is:
+# a key sent before that goes wherever the focus still is.
+keyboard_in() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || true
+  echo "keyboard focus on ${focus:-nothing}, waiting for $1"
+  [ "$focus" = "$1" ]
+}
+
 # menu_opened COUNT: succeeds once more menus and popups show than COUNT, as popup_windows counted
 # them before the key that opens one.
-menu_opened() { [ "$(popup_windows)" -gt "$1" ]; }
+menu_opened() {
+  local count
+  count=$(popup_windows)
+  echo "$count popups, $1 before"
+  [ "$count" -gt "$1" ]
+}
 
 # popups_at_most COUNT: succeeds once no more menus and popups show than COUNT: a menu closed.
-popups_at_most() { [ "$(popup_windows)" -le "$1" ]; }
+popups_at_most() {
+  local count
+  count=$(popup_windows)
+  echo "$count popups"
+  [ "$count" -le "$1" ]
+}
 
 # await_steady WHAT SECONDS HOLD COMMAND...: as await, for a command whose output has stayed the same
 # for HOLD seconds: a window the program sizes or places in more than one step has come to rest.
