@@ -168,6 +168,7 @@ TEST_F(ReopenedAutosaves, EditsToANamedScriptAreWrittenInPlaceAfterTheDelay)
     key(named, Qt::Key_Home, Qt::ControlModifier);
     type(named, QStringLiteral("Edited after the last save. "));
     EXPECT_TRUE(named->isDocumentEdited());
+    EXPECT_EQ(autosaveDelay(), 30.0);
     waitForAutosave();
     // No copy elsewhere: the script itself holds the words, so a run that dies now loses none.
     EXPECT_TRUE(autosaves().isEmpty());
