@@ -38,7 +38,16 @@ holds() {
   echo "no \"$2\" in $1, which holds: $(ls -A "$1" 2>/dev/null | tr '\n' ' ')"
   return 1
 }
-untitled_window() { xdotool search --onlyvisible --name '^Untitled' 2>/dev/null | head -1; }
+# The Untitled window; else the names of the windows that show, and failure.
+untitled_window() {
+  local id
+  id=$(xdotool search --onlyvisible --name '^Untitled' 2>/dev/null | head -1) || true
+  [ -n "$id" ] && echo "$id" && return 0
+  echo "windows showing: $(for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    xdotool getwindowname "$id"
+  done | sort -u | paste -sd '|')"
+  return 1
+}
 # What the autosave folder holds, for a failure to show.
 folder_listing() { ls -A "$autosaves" 2>/dev/null | tr '\n' ' '; }
 
@@ -74,7 +83,7 @@ shot killed
 
 # The next start: the script as its file holds it, and the Untitled words in a window of their own.
 start_program
-await "the Untitled work to come back in a window of its own (windows: $(xdotool search --onlyvisible --name '' getwindowname %@ 2>/dev/null | tr '\n' '|'))" 60 untitled_window
+await "the Untitled work to come back in a window of its own" 60 untitled_window
 untitled=$found
 shot reopened
 xdotool windowactivate --sync "$untitled" || true

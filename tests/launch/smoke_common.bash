@@ -10,8 +10,24 @@ failed=
 fail() {
   if [ "$BASH_SUBSHELL" -gt 0 ]; then echo "FAIL: $*" >&2; else echo "FAIL: $*"; fi
   failed=yes
-  [ -d "${work:-}" ] && : >"$work/failed"
+  if [ -d "${work:-}" ]; then
+    : >"$work/failed"
+    saw_at_failure >&2
+  fi
   exit 1
+}
+# What the screen and the program showed when the test failed: a screenshot and the end of the
+# program's output, where there are any.
+saw_at_failure() {
+  if [ -n "${DISPLAY:-}" ] && import -window root "$work/at-failure.png" 2>/dev/null; then
+    echo "the screen then: $work/at-failure.png"
+  fi
+  local log
+  for log in "$work"/orvane*.log; do
+    [ -s "$log" ] || continue
+    echo "the end of $log:"
+    tail -5 "$log" | sed 's/^/  /'
+  done
 }
 # set -e ends the test on the first command that fails, also on one in an assignment from $(...),
 # where nothing else would say so. The command is kept, in functions too, so that the end can name
