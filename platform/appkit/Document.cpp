@@ -1,9 +1,8 @@
 #include "platform/appkit/Document.h"
 
-#include "platform/appkit/AutosaveClaims.h"
-
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/AutosaveClaims.h"
 #include "platform/appkit/DocumentController.h"
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/SavePanel.h"
