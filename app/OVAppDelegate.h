@@ -155,6 +155,13 @@ public:
     // Tells the user once, on the front window, that the settings file could not be read and was
     // set aside; nothing when it was read.
     void tellOfSettingsSetAside();
+    // Reopens, each in its own window and before any untitled script is made, the work that runs of
+    // the program which ended without closing it left in the autosave folder; reopened work counts as
+    // opened on launch. Copies that cannot be read are set aside and told of by tellOfAutosavesSetAside.
+    void reopenAutosavedDocuments();
+    // Tells the user once, on the front window, which autosaved copies could not be reopened and
+    // where they were kept; nothing when none.
+    void tellOfAutosavesSetAside();
     bool openFile(const QString&) const { return false; }
     bool applicationShouldOpenUntitledFile() const { return true; }
     bool applicationShouldHandleReopen(bool hasVisibleWindows);
@@ -261,6 +268,8 @@ private:
     bool m_didFinishLaunching = false;
     bool m_didOpenDocumentsOnLaunch = false;
     bool m_didRunLaunchCompletion = false;
+    // Where the autosaved copies that could not be reopened at start were kept.
+    QStringList m_autosavesSetAside;
     QString m_demoDocumentsFolder;
     std::unique_ptr<QWidget> m_settingsWindow;
     std::unique_ptr<OVSingleInstance> m_instanceServer;

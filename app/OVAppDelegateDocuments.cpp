@@ -173,6 +173,44 @@ void OVAppDelegate::tellOfSettingsSetAside()
     alert->beginSheetModalForWindow(window, {});
 }
 
+void OVAppDelegate::reopenAutosavedDocuments()
+{
+    DocumentController& controller = ovdocumentbridge::sharedDocumentController();
+    const std::vector<Document*> reopened = controller.reopenAutosavedDocuments(true, &m_autosavesSetAside);
+    if (reopened.empty())
+        return;
+    if (!m_didFinishLaunching)
+        m_didOpenDocumentsOnLaunch = true;
+    bringForward(reopened.back());
+}
+
+void OVAppDelegate::tellOfAutosavesSetAside()
+{
+    if (m_autosavesSetAside.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : std::as_const(m_autosavesSetAside))
+        names << QStringLiteral("“%1”").arg(path);
+    const bool one = names.size() == 1;
+    auto alert = Alert::alertWithTitle(
+        one ? QStringLiteral("An autosaved document could not be reopened")
+            : QStringLiteral("%1 autosaved documents could not be reopened").arg(names.size()),
+        QStringLiteral("Orvane could not read %1 left from an earlier session, so it kept %2 aside "
+                       "unchanged:\n%3")
+            .arg(one ? QStringLiteral("the copy") : QStringLiteral("the copies"),
+                 one ? QStringLiteral("it") : QStringLiteral("them"), names.join(u'\n')),
+        {QStringLiteral("OK")});
+    m_autosavesSetAside.clear();
+    alert->setAlertStyle(Alert::Style::Warning);
+    Window* window = Application::shared().mainWindow();
+    if (!window) {
+        const std::vector<Window*> ordered = Application::shared().orderedWindows();
+        window = ordered.empty() ? nullptr : ordered.front();
+    }
+    // A sheet does not hold the start; the alert object may go before the sheet is answered.
+    alert->beginSheetModalForWindow(window, {});
+}
+
 void OVAppDelegate::bringForward(Document* document) const
 {
     if (!document || !document->primaryWindowController())

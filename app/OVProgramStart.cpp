@@ -333,6 +333,8 @@ std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& pat
     delegate.applicationWillFinishLaunching();
     // Later starts hand their requests over from now on; they are served once the event loop runs.
     delegate.beginServingInstanceRequests();
+    // Work a crashed run left comes back first, so the files asked for open in front of it.
+    delegate.reopenAutosavedDocuments();
     if (!paths.isEmpty())
         delegate.openFiles(paths);
     // Display modes through RandR where the program runs on X; elsewhere none are offered.
@@ -353,6 +355,7 @@ std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& pat
     delegate.applicationDidFinishLaunching();
     // Once there is a window to say it in.
     delegate.tellOfSettingsSetAside();
+    delegate.tellOfAutosavesSetAside();
     // From now on a file opened over an untouched Untitled window takes its place.
     OVDocument::setDidFinishRestoringWindows(true);
     return session;

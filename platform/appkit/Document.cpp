@@ -2,6 +2,7 @@
 
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/AutosaveClaims.h"
 #include "platform/appkit/DocumentController.h"
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/SavePanel.h"
@@ -761,10 +762,13 @@ bool Document::autosaveElsewhere(const QString& type, Error* error)
 QUrl Document::autosaveLocation(const QString& type)
 {
     const QString extension = fileNameExtensionForType(type);
+    AutosaveClaims& claims = controller().autosaveClaims();
     if (m_autosavedContentsURL.isLocalFile() &&
-        QFileInfo(m_autosavedContentsURL.toLocalFile()).suffix() == extension)
+        QFileInfo(m_autosavedContentsURL.toLocalFile()).suffix() == extension) {
+        claimAutosave(claims, m_autosavedContentsURL.toLocalFile());
         return m_autosavedContentsURL;
-    const QString folder = controller().autosaveDirectory();
+    }
+    const QString folder = claims.folder();
     if (!QDir().mkpath(folder))
         return {};
     QString stem = displayName();
@@ -774,7 +778,16 @@ QUrl Document::autosaveLocation(const QString& type)
     for (int number = 2; QFileInfo::exists(candidate) || QFileInfo(candidate).isSymLink(); ++number)
         candidate =
             QDir(folder).filePath(QStringLiteral("%1 (Autosaved %2)%3").arg(stem).arg(number).arg(dotted));
+    // Claimed before it is written: a start meanwhile must not take it for a crashed run's.
+    claimAutosave(claims, candidate);
     return QUrl::fromLocalFile(candidate);
+}
+
+void Document::claimAutosave(AutosaveClaims& claims, const QString& path)
+{
+    const QFileInfo info(path);
+    if (QDir::cleanPath(info.absolutePath()) == claims.folder())
+        claims.claim(info.fileName());
 }
 
 void Document::discardAutosave()
@@ -784,14 +797,17 @@ void Document::discardAutosave()
     const QString path = m_autosavedContentsURL.toLocalFile();
     m_autosavedContentsURL.clear();
     // Only what lives in the autosave folder is ours to remove.
-    const QString folder = QDir::cleanPath(controller().autosaveDirectory()) + u'/';
-    if (!QDir::cleanPath(path).startsWith(folder))
+    AutosaveClaims& claims = controller().autosaveClaims();
+    if (!QDir::cleanPath(path).startsWith(claims.folder() + u'/'))
         return;
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         QDir(path).removeRecursively();
     else
         QFile::remove(path);
+    // Released once gone, so no start takes a half-removed copy for a crashed run's.
+    if (!QFileInfo(path).exists())
+        claims.release(info.fileName());
 }
 
 void Document::auxiliaryAutosave(const QString& type, std::function<void(const Error&)> completion)

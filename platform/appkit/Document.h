@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+class AutosaveClaims;
 class DocumentController;
 class FileWrapper;
 class NotificationObserver;
@@ -205,6 +206,7 @@ private:
     bool confirmOverwritingChangedFile();
     void saveWithChoice(SaveOperation operation, std::function<void(bool)> completion);
     void discardAutosave();
+    static void claimAutosave(AutosaveClaims& claims, const QString& path);
     Error saveError(const QUrl& url, SaveOperation operation, const Error& cause) const;
 
     QUrl m_fileURL;

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/AutosaveClaims.h"
 #include "platform/appkit/Document.h"
 #include "platform/appkit/Menu.h"
 #include "platform/appkit/MenuItem.h"
@@ -16,6 +17,7 @@
 #include "platform/foundation/StagingItem.h"
 #include "platform/foundation/UserDefaults.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -477,44 +479,103 @@ Document* DocumentController::duplicateDocumentWithContentsOfURL(const QUrl& url
     });
 }
 
-std::vector<Document*> DocumentController::reopenAutosavedDocuments(bool display)
+std::vector<Document*> DocumentController::reopenAutosavedDocuments(bool display, QStringList* setAside)
 {
     std::vector<Document*> reopened;
-    const QDir folder(autosaveDirectory());
+    AutosaveClaims& claims = autosaveClaims();
+    const AutosaveClaims::TakeOver takeOver(claims);
+    const QSet<QString> inUse = claims.claimedByOtherRuns();
+    const QDir folder(claims.folder());
     const QStringList names = folder.entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     for (const QString& name : names) {
+        if (inUse.contains(name) || claims.claimed().contains(name))
+            continue;
         const QUrl url = QUrl::fromLocalFile(folder.filePath(name));
         if (documentForAutosave(url))
             continue;
+        // What carries the extension of a type the program reads is an autosave of its own, readable
+        // or not; anything else there is left alone.
+        if (!isOwnFileExtension(QFileInfo(name).suffix()))
+            continue;
+        // Claimed before it is read, so that a start beside this one never opens it as well.
+        claims.claim(name);
         Error error;
-        Document* document = openOrRunOutOfMemory(url, &error, [&](Document*& added) -> Document* {
-            const QString type = typeForContentsOfURL(url, &error);
-            std::unique_ptr<Document> made = makeDocumentOfClass(documentClassForType(type), &error);
-            if (!made)
-                return nullptr;
-            made->m_reopening = true;
-            const bool read = made->readSafelyFromURL(url, type, &error);
-            made->m_reopening = false;
-            if (!read)
-                return nullptr;
-            QString title = QFileInfo(name).completeBaseName();
-            title.remove(QRegularExpression(QStringLiteral(" \\(Autosaved( \\d+)?\\)$")));
-            made->setFileType(type);
-            made->setDisplayName(title);
-            made->setAutosavedContentsFileURL(url);
-            added = addDocument(std::move(made));
-            added->updateChangeCount(Document::ChangeType::Done);
-            // The copy on disk already holds everything.
-            added->updateChangeCount(Document::ChangeType::Autosaved);
-            added->makeWindowControllers();
-            if (display)
-                added->showWindows();
-            return added;
-        });
-        if (document)
+        if (Document* document = reopenAutosave(url, &error, display)) {
             reopened.push_back(document);
+            continue;
+        }
+        claims.release(name);
+        const QString kept = setAsideAutosave(url.toLocalFile());
+        qWarning().noquote() << "Could not reopen the autosaved document" << url.toLocalFile() << "-"
+                             << error.localizedDescription() << error.localizedFailureReason() << "- kept as"
+                             << kept;
+        if (setAside)
+            setAside->append(kept);
     }
     return reopened;
+}
+
+bool DocumentController::isOwnFileExtension(const QString& extension) const
+{
+    for (const DocumentType& type : m_types) {
+        if (type.role != Role::None && !type.isExportOnly &&
+            type.extensions.contains(extension, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+Document* DocumentController::reopenAutosave(const QUrl& url, Error* error, bool display)
+{
+    return openOrRunOutOfMemory(url, error, [&](Document*& added) -> Document* {
+        const QString type = typeForContentsOfURL(url, error);
+        if (type.isEmpty())
+            return nullptr;
+        if (documentClassForType(type).isEmpty()) {
+            setError(error,
+                     Error::cocoa(kFileReadCorruptFileError, url,
+                                  QStringLiteral("The copy is not in a format this application opens.")));
+            return nullptr;
+        }
+        std::unique_ptr<Document> made = makeDocumentOfClass(documentClassForType(type), error);
+        if (!made)
+            return nullptr;
+        made->m_reopening = true;
+        const bool read = made->readSafelyFromURL(url, type, error);
+        made->m_reopening = false;
+        if (!read)
+            return nullptr;
+        QString title = QFileInfo(url.toLocalFile()).completeBaseName();
+        title.remove(QRegularExpression(QStringLiteral(" \\(Autosaved( \\d+)?\\)$")));
+        made->setFileType(type);
+        // An untitled script is numbered among the others again, as new ones are.
+        if (!title.contains(QRegularExpression(QStringLiteral("^Untitled( \\d+)?$"))))
+            made->setDisplayName(title);
+        made->setAutosavedContentsFileURL(url);
+        added = addDocument(std::move(made));
+        added->updateChangeCount(Document::ChangeType::Done);
+        // The copy on disk already holds everything.
+        added->updateChangeCount(Document::ChangeType::Autosaved);
+        added->makeWindowControllers();
+        if (display)
+            added->showWindows();
+        return added;
+    });
+}
+
+QString DocumentController::setAsideAutosave(const QString& path)
+{
+    const QDir aside(unreadableAutosaveDirectory());
+    if (!QDir().mkpath(aside.path()))
+        return path;
+    const QFileInfo info(path);
+    QString target = aside.filePath(info.fileName());
+    for (int number = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++number) {
+        const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+        target =
+            aside.filePath(QStringLiteral("%1 %2%3").arg(info.completeBaseName()).arg(number).arg(suffix));
+    }
+    return QDir().rename(path, target) ? target : path;
 }
 
 Document* DocumentController::documentForAutosave(const QUrl& url) const
@@ -622,6 +683,19 @@ QString DocumentController::autosaveDirectory() const
     if (!m_autosaveDirectory.isEmpty())
         return m_autosaveDirectory;
     return QDir(DataFolder::path()).filePath(QStringLiteral("Autosave Information"));
+}
+
+QString DocumentController::unreadableAutosaveDirectory() const
+{
+    return QDir(autosaveDirectory()).filePath(QStringLiteral("Unreadable"));
+}
+
+AutosaveClaims& DocumentController::autosaveClaims()
+{
+    const QString folder = QDir::cleanPath(autosaveDirectory());
+    if (!m_autosaveClaims || m_autosaveClaims->folder() != folder)
+        m_autosaveClaims = std::make_unique<AutosaveClaims>(folder);
+    return *m_autosaveClaims;
 }
 
 void DocumentController::reloadDocumentsChangedOnDisk()

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class AutosaveClaims;
 class Document;
 class Menu;
 class NotificationObserver;
@@ -105,10 +106,12 @@ public:
     // An untitled document filled from url (copying the file's contents), shown under displayName
     // when given; Save asks where to put it.
     Document* duplicateDocumentWithContentsOfURL(const QUrl& url, const QString& displayName, Error* error);
-    // Opens, as edited untitled documents, the autosaved copies an earlier run left behind (it ended
-    // without closing them), so no work is lost to a crash. Copies that cannot be read stay where they
-    // are. Answers the documents reopened.
-    std::vector<Document*> reopenAutosavedDocuments(bool display);
+    // Opens, as edited untitled documents, the autosaved copies that earlier runs of the program left
+    // behind (they ended without closing them), so no work is lost to a crash; the autosaves of a run
+    // still going are never touched. A copy that cannot be read is moved into the folder
+    // unreadableAutosaveDirectory(), never removed, and setAside hears where each went. Answers the
+    // documents reopened.
+    std::vector<Document*> reopenAutosavedDocuments(bool display, QStringList* setAside = nullptr);
     // Runs the open panel over the readable types; empty when cancelled.
     QList<QUrl> URLsFromRunningOpenPanel();
 
@@ -130,6 +133,11 @@ public:
     void setAutosavingDelay(double seconds) { m_autosavingDelay = seconds; }
     QString autosaveDirectory() const;
     void setAutosaveDirectory(const QString& path) { m_autosaveDirectory = path; }
+    // Where autosaves that could not be read are kept for the user.
+    QString unreadableAutosaveDirectory() const;
+    // This run's record of the autosaves it owns in the autosave folder, which tells later starts to
+    // leave them alone. A document claims its autosave before writing it and releases it on removing it.
+    AutosaveClaims& autosaveClaims();
 
     // Reloads every unedited document whose file another program changed; runs whenever the
     // application becomes active.
@@ -151,6 +159,9 @@ private:
     };
     std::unique_ptr<Document> makeDocumentOfClass(const QString& className, Error* error) const;
     Document* documentForAutosave(const QUrl& url) const;
+    Document* reopenAutosave(const QUrl& url, Error* error, bool display);
+    bool isOwnFileExtension(const QString& extension) const;
+    QString setAsideAutosave(const QString& path);
     void closeNext(std::vector<Document*> remaining, std::function<void(bool)> completion);
     UserDefaults& defaults() const;
     PlistArray storedRecentDocumentPaths() const;
@@ -163,4 +174,5 @@ private:
     int m_maximumRecentCount = 10;
     double m_autosavingDelay = 30.0;
     QString m_autosaveDirectory;
+    std::unique_ptr<AutosaveClaims> m_autosaveClaims;
 };

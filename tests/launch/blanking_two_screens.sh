@@ -92,6 +92,7 @@ if ! dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "Select imag
   fail "Add Image… opened no file dialog asking for images"
 fi
 xdotool windowfocus --sync "$dialog" || true
+await "the image dialog to take the keyboard" 30 keyboard_in "$dialog"
 xdotool type --delay 20 "$work/logo.png"
 xdotool key Return
 stored_image() { ls "$work/data/Orvane/Blanking Items" 2>/dev/null | grep '^Item .*\.png$'; }
@@ -104,6 +105,7 @@ await_true "the file dialog to close" 30 bash -c "! xwininfo -id $dialog 2>/dev/
 # came from: a click into the script does, as a user would. Return closed the dialog, so Ctrl+Return
 # right after proves the program does not take it for a held key.
 xdotool mousemove $((X + 400)) $((Y + 300)) click 1
+await "the click to give the operator's window the keyboard" 30 keyboard_in "$operator"
 enter_prompt_mode first "$operator_area"
 xdotool key --clearmodifiers b
 await_shot "b to blank the talent monitor with the image" 60 blanked blanked
@@ -151,6 +153,7 @@ start_x 1920x1080 1920x1080
 start_orvane flipped
 await "the talent window to cover exactly the talent monitor (1920,0 1920x1080)" 60 covers "1920 0 1920 1080"
 xdotool windowfocus --sync "$operator" || true
+await "the operator's window to take the keyboard after the restart" 30 keyboard_in "$operator"
 enter_prompt_mode flipped "$operator_area"
 xdotool key --clearmodifiers b
 await_shot "b to blank the flipped talent monitor with the image" 60 mirrored mirrored_image

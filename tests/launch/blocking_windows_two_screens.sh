@@ -69,6 +69,7 @@ start_orvane "${wm:-bare}"
 # and at rest.
 await_quiet "the operator window drawn and at rest" 60 start "$operator_area"
 xdotool windowfocus --sync "$operator" || true
+await "the operator window to have the keyboard" 30 keyboard_in "$operator"
 # An unsaved change, so that quitting asks.
 xdotool key --clearmodifiers ctrl+End
 xdotool type --delay 40 "x"

@@ -59,26 +59,27 @@ if ! awk -v s="$spread" 'BEGIN { exit !(s > 20) }'; then
   fail "the HTML page's text does not show"
 fi
 
-# File > Export… by keys: the panel offers RTF with the report and the simplified-style switch; a
-# name ending in .txt chooses plain text, which the file then holds in UTF-8.
-panel=
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$window"
+# export_panel_by_keys FAILURE: File > Export… chosen by keys from the script's window, each key sent
+# once the one before has done its part; the panel in panel, with the keyboard.
+export_panel_by_keys() {
+  xdotool windowfocus --sync "$window" || true
+  await "the keyboard in the script's window before Alt+F" 30 keyboard_in "$window"
+  local closed
   closed=$(popup_windows)
   xdotool key alt+f
-  within 30 menu_opened "$closed" || true
+  await_true "Alt+F to open the File menu" 30 menu_opened "$closed"
   # Up and Down choose the first item whether or not the menu opened with one chosen.
   xdotool key --delay 60 Up Down
   for _ in 1 2 3 4 5 6 7; do xdotool key Down; done
   xdotool key Return
-  panel=$(timeout 30 xdotool search --sync --onlyvisible --name "^Export$" | head -1 || true)
-  [ -n "$panel" ] && break
-  xdotool key Escape Escape
-done
-if [ -z "$panel" ]; then
-  fail "File > Export… showed no Export panel"
-fi
-xdotool windowfocus --sync "$panel"
+  panel=$(timeout 60 xdotool search --sync --onlyvisible --name "^Export$" | head -1) || fail "$1"
+  [ -n "$panel" ] || fail "$1"
+  await "the Export panel to take the keyboard" 30 keyboard_in "$panel"
+}
+
+# File > Export… by keys: the panel offers RTF with the report and the simplified-style switch; a
+# name ending in .txt chooses plain text, which the file then holds in UTF-8.
+export_panel_by_keys "File > Export… showed no Export panel"
 # The panel fills in its own name for the file once shown: what is typed goes in after that.
 window_geometry_of() { eval "$(xdotool getwindowgeometry --shell "$1")"; echo "${WIDTH}x${HEIGHT}+${X}+${Y}"; }
 panel_area=$(window_geometry_of "$panel")
@@ -97,24 +98,7 @@ fi
 
 # Once more to OpenDocument: the name's extension chooses the type, and the file starts with its
 # stored "mimetype" member, as OpenDocument readers expect.
-panel=
-for _ in 1 2 3; do
-  xdotool windowfocus --sync "$window"
-  closed=$(popup_windows)
-  xdotool key alt+f
-  within 30 menu_opened "$closed" || true
-  # Up and Down choose the first item whether or not the menu opened with one chosen.
-  xdotool key --delay 60 Up Down
-  for _ in 1 2 3 4 5 6 7; do xdotool key Down; done
-  xdotool key Return
-  panel=$(timeout 30 xdotool search --sync --onlyvisible --name "^Export$" | head -1 || true)
-  [ -n "$panel" ] && break
-  xdotool key Escape Escape
-done
-if [ -z "$panel" ]; then
-  fail "File > Export… showed no Export panel the second time"
-fi
-xdotool windowfocus --sync "$panel"
+export_panel_by_keys "File > Export… showed no Export panel the second time"
 panel_area=$(window_geometry_of "$panel")
 await_quiet "the Export panel drawn and at rest the second time" 60 export_odt_panel "$panel_area"
 xdotool key ctrl+a

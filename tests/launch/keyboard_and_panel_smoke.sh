@@ -39,9 +39,16 @@ blueness() {
   convert "$work/$1.png" -crop "48x${HEIGHT}+${X}+${Y}" -fx 'b-r' -format '%[fx:mean*1000]' info:
 }
 panel_changed() { compare -metric AE -fuzz 5% -crop "$panel_area" "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
-prompting() { awk -v e="$edit_blue" -v p="$(blueness "$1")" 'BEGIN { exit !(p > e + 5) }'; }
+# Each check says what it saw, so a wait that runs out names it.
+prompting() {
+  local blue
+  blue=$(blueness "$1")
+  echo "blueness by the arrow $blue, $edit_blue in Edit mode"
+  awk -v e="$edit_blue" -v p="$blue" 'BEGIN { exit !(p > e + 5) }'
+}
 editing() { ! prompting "$1"; }
 focused() { [ "$(xdotool getwindowfocus)" = "$window" ]; }
+keyboard_in_window() { keyboard_in "$window"; }
 # The window and the panel drawn and at rest: two shots alike.
 await_still "the windows to be drawn and at rest" 30 settled "1440x900+0+0"
 cp "$work/settled-2.png" "$work/edit.png"
@@ -63,9 +70,7 @@ echo "panel pixels changed by a Prompt-mode round trip: $covered"
 if [ "${covered%%.*}" -gt 2000 ]; then
   fail "the preview panel is no longer above the script's window"
 fi
-if ! focused; then
-  fail "the keyboard did not come back to the script's window (focus $(xdotool getwindowfocus))"
-fi
+await "the keyboard to come back to the script's window after Prompt mode" 30 keyboard_in_window
 
 # File > Open... from the menu bar by the keyboard, cancelled. The menu opens as one more window of
 # the program's, which a busy machine may show a while after the key.
@@ -84,6 +89,9 @@ await "the Open dialog to take the keyboard (focus $(xdotool getwindowfocus))" 3
 xdotool key Escape
 no_open_dialog() { ! xdotool search --onlyvisible --name "^Open$" >/dev/null 2>&1; }
 await_true "Esc to cancel the Open dialog" 30 no_open_dialog
+# The window the dialog came from gets the keyboard back in its own time; a key sent before that
+# goes wherever the server's focus still is.
+await "the keyboard to come back to the script's window after the Open dialog" 30 keyboard_in_window
 xdotool key ctrl+Return
 await_shot "Ctrl+Return to enter Prompt mode after the Open dialog was cancelled" 30 prompt_after_dialog prompting
 xdotool key Escape

@@ -75,7 +75,8 @@ if [ -z "$dialog" ]; then
   echo "FAIL: File > Page Setup… opened no page set-up dialog (see no-dialog.png)"
   exit 1
 fi
-# Tab to the orientation, Down to Landscape, Return for OK.
+# Tab to the orientation, Down to Landscape, Return for OK, once the dialog has the keyboard.
+await "the page set-up dialog to take the keyboard" 30 keyboard_in "$dialog"
 xdotool key Tab Tab Down Return
 within 30 no_window_named "^Page Setup$" || fail "Return left the page set-up dialog open for 30s"
 

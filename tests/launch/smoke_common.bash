@@ -10,8 +10,24 @@ failed=
 fail() {
   if [ "$BASH_SUBSHELL" -gt 0 ]; then echo "FAIL: $*" >&2; else echo "FAIL: $*"; fi
   failed=yes
-  [ -d "${work:-}" ] && : >"$work/failed"
+  if [ -d "${work:-}" ]; then
+    : >"$work/failed"
+    saw_at_failure >&2
+  fi
   exit 1
+}
+# What the screen and the program showed when the test failed: a screenshot and the end of the
+# program's output, where there are any.
+saw_at_failure() {
+  if [ -n "${DISPLAY:-}" ] && import -window root "$work/at-failure.png" 2>/dev/null; then
+    echo "the screen then: $work/at-failure.png"
+  fi
+  local log
+  for log in "$work"/orvane*.log; do
+    [ -s "$log" ] || continue
+    echo "the end of $log:"
+    tail -5 "$log" | sed 's/^/  /'
+  done
 }
 # set -e ends the test on the first command that fails, also on one in an assignment from $(...),
 # where nothing else would say so. The command is kept, in functions too, so that the end can name
@@ -200,12 +216,31 @@ popup_windows() {
   echo "$count"
 }
 
+# keyboard_in WINDOW: succeeds once the server's keyboard focus is on the window, saying where it is:
+# a key sent before that goes wherever the focus still is.
+keyboard_in() {
+  local focus
+  focus=$(xdotool getwindowfocus 2>/dev/null) || true
+  echo "keyboard focus on ${focus:-nothing}, waiting for $1"
+  [ "$focus" = "$1" ]
+}
+
 # menu_opened COUNT: succeeds once more menus and popups show than COUNT, as popup_windows counted
 # them before the key that opens one.
-menu_opened() { [ "$(popup_windows)" -gt "$1" ]; }
+menu_opened() {
+  local count
+  count=$(popup_windows)
+  echo "$count popups, $1 before"
+  [ "$count" -gt "$1" ]
+}
 
 # popups_at_most COUNT: succeeds once no more menus and popups show than COUNT: a menu closed.
-popups_at_most() { [ "$(popup_windows)" -le "$1" ]; }
+popups_at_most() {
+  local count
+  count=$(popup_windows)
+  echo "$count popups"
+  [ "$count" -le "$1" ]
+}
 
 # await_steady WHAT SECONDS HOLD COMMAND...: as await, for a command whose output has stayed the same
 # for HOLD seconds: a window the program sizes or places in more than one step has come to rest.

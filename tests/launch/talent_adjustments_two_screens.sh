@@ -200,6 +200,7 @@ await "the talent's white page" 30 shot_value white "$talent" 'v > 700'
 strip=$(lit white 1920x20+1920+0)
 echo "the talent's top strip before blanking: lit $strip"
 xdotool windowactivate --sync "$operator" 2>/dev/null || xdotool windowfocus --sync "$operator"
+await "the operator's window to have the keyboard" 30 keyboard_in "$operator"
 xdotool key --clearmodifiers ctrl+Return
 await "Prompt mode" 30 shot_value prompting 1920x30+0+0 'v > 300'
 xdotool key --clearmodifiers b

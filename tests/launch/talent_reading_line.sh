@@ -139,6 +139,7 @@ one_case() {
   # At rest is told on the talent monitor, which has no toolbar whose timer counts.
   await_still "$name: the windows drawn after the start" 60 "$name-start" "$talent_area"
   xdotool windowactivate --sync "$operator" 2>/dev/null || xdotool windowfocus --sync "$operator"
+  await "$name: the operator's window to have the keyboard" 30 keyboard_in "$operator"
   xdotool key --clearmodifiers ctrl+Return
   # Prompt mode changes the operator monitor; once it is at rest below the toolbar, the script is
   # started and paused (the script's speed is nought: it stays where it is).

@@ -19,6 +19,7 @@ rm -rf "$work"
 mkdir -p "$work"
 # A line of wide letters and three new lines typed at the script's start.
 type_at_start() {
+  await "the operator's window to have the keyboard before typing" 30 keyboard_in "$operator"
   xdotool key --clearmodifiers ctrl+Home
   xdotool type --delay 30 "WWWWWWWWWWWWWWWW"
   xdotool key Return Return Return

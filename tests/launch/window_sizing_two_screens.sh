@@ -29,6 +29,7 @@ geometry() {
 # a while to answer: the open menu is one more popup of the program's.
 window_menu() {
   xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+  await "the window to have the keyboard before Alt+W" 30 keyboard_in "$1"
   local closed i
   closed=$(popup_windows)
   xdotool key --clearmodifiers alt+w

@@ -10,6 +10,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -319,22 +321,14 @@ TEST_F(DocumentEdgeCases, RecentDocumentsOfTheWrongShapeAreSkipped)
     EXPECT_EQ(controller.recentDocumentURLs(), QList<QUrl>{url("Good.note")});
 }
 
-TEST_F(DocumentEdgeCases, AutosavedWorkLeftByACrashIsReopened)
+// Another run of the program on the same autosave folder.
+std::unique_ptr<DocumentController> otherRun(DocumentController& like, UserDefaults& defaults)
 {
-    NoteDocument* lost = makeUntitled();
-    lost->edit("unsaved work");
-    advance(controller.autosavingDelay());
-    ASSERT_TRUE(lost->autosavedContentsFileURL().isLocalFile());
-    // Still open here, so not reopened twice.
-    EXPECT_TRUE(controller.reopenAutosavedDocuments(false).empty());
-    writeFile(controller.autosaveDirectory() + "/Broken (Autosaved).note", "BAD");
-
-    // The next run of the program.
-    DocumentController next;
-    next.setUserDefaults(&defaults);
-    next.setAutosaveDirectory(controller.autosaveDirectory());
-    next.registerDocumentClass("NoteDocument", [] { return std::make_unique<NoteDocument>(); });
-    next.addDocumentType({kNoteType,
+    auto run = std::make_unique<DocumentController>();
+    run->setUserDefaults(&defaults);
+    run->setAutosaveDirectory(like.autosaveDirectory());
+    run->registerDocumentClass("NoteDocument", [] { return std::make_unique<NoteDocument>(); });
+    run->addDocumentType({kNoteType,
                           "Note",
                           {"note"},
                           DocumentController::Role::Editor,
@@ -343,15 +337,110 @@ TEST_F(DocumentEdgeCases, AutosavedWorkLeftByACrashIsReopened)
                           false,
                           false,
                           {}});
-    const std::vector<Document*> reopened = next.reopenAutosavedDocuments(false);
+    return run;
+}
+
+NoteDocument* untitledIn(DocumentController& run)
+{
+    Error error;
+    return static_cast<NoteDocument*>(run.openUntitledDocumentAndDisplay(false, &error));
+}
+
+TEST_F(DocumentEdgeCases, AutosavedWorkLeftByACrashIsReopened)
+{
+    NoteDocument* open = makeUntitled();
+    open->edit("still open");
+    advance(controller.autosavingDelay());
+    ASSERT_TRUE(open->autosavedContentsFileURL().isLocalFile());
+    // Still open here, so not reopened twice.
+    EXPECT_TRUE(controller.reopenAutosavedDocuments(false).empty());
+
+    // A run that ended without closing its document.
+    std::unique_ptr<DocumentController> earlier = otherRun(controller, defaults);
+    NoteDocument* lost = untitledIn(*earlier);
+    lost->edit("unsaved work");
+    advance(controller.autosavingDelay());
+    const QString autosave = lost->autosavedContentsFileURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(autosave));
+    earlier.reset();
+    writeFile(controller.autosaveDirectory() + "/Broken (Autosaved).note", "BAD");
+
+    QStringList setAside;
+    const std::vector<Document*> reopened = controller.reopenAutosavedDocuments(false, &setAside);
     ASSERT_EQ(reopened.size(), 1u);
     auto* document = static_cast<NoteDocument*>(reopened[0]);
     EXPECT_EQ(document->text, "unsaved work");
-    EXPECT_EQ(document->displayName(), "Untitled");
+    EXPECT_EQ(document->displayName(), "Untitled 2");
     EXPECT_TRUE(document->fileURL().isEmpty());
     EXPECT_TRUE(document->isDocumentEdited());
     EXPECT_FALSE(document->hasUnautosavedChanges());
-    EXPECT_TRUE(QFileInfo::exists(controller.autosaveDirectory() + "/Broken (Autosaved).note"));
+    EXPECT_EQ(document->autosavedContentsFileURL().toLocalFile(), autosave);
+    // The damaged copy is kept, out of the way of the next start, and named.
+    const QString kept = controller.unreadableAutosaveDirectory() + "/Broken (Autosaved).note";
+    EXPECT_EQ(setAside, QStringList{kept});
+    EXPECT_FALSE(QFileInfo::exists(controller.autosaveDirectory() + "/Broken (Autosaved).note"));
+    EXPECT_EQ(readFile(kept), "BAD");
+    EXPECT_TRUE(controller.reopenAutosavedDocuments(false).empty());
+
+    // Closing without saving is the user's choice: the copy goes.
+    document->close();
+    EXPECT_FALSE(QFileInfo::exists(autosave));
+}
+
+TEST_F(DocumentEdgeCases, TheAutosavesOfARunStillGoingAreNeverTakenOver)
+{
+    std::unique_ptr<DocumentController> running = otherRun(controller, defaults);
+    NoteDocument* theirs = untitledIn(*running);
+    theirs->edit("theirs");
+    advance(controller.autosavingDelay());
+    const QString autosave = theirs->autosavedContentsFileURL().toLocalFile();
+    ASSERT_TRUE(QFileInfo::exists(autosave));
+
+    EXPECT_TRUE(controller.reopenAutosavedDocuments(false).empty());
+    EXPECT_TRUE(QFileInfo::exists(autosave));
+    // A start beside it makes a copy of its own under another name.
+    NoteDocument* mine = makeUntitled();
+    mine->edit("mine");
+    advance(controller.autosavingDelay());
+    EXPECT_NE(mine->autosavedContentsFileURL().toLocalFile(), autosave);
+    EXPECT_EQ(readFile(autosave), "theirs");
+
+    // Once that run has ended, its work is free to come back; this run's own stays with it.
+    running.reset();
+    const std::vector<Document*> reopened = controller.reopenAutosavedDocuments(false);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(static_cast<NoteDocument*>(reopened[0])->text, "theirs");
+}
+
+TEST_F(DocumentEdgeCases, ARunKilledWithItsLockFilesInPlaceLeavesItsAutosavesFree)
+{
+    // What a run ended by a signal leaves: its lock, which nobody holds now, and its list.
+    const QString folder = controller.autosaveDirectory();
+    QDir().mkpath(folder + "/.runs");
+    writeFile(folder + "/Untitled (Autosaved).note", "killed mid-sentence");
+    writeFile(folder + "/.runs/0f3c.lock", "");
+    writeFile(folder + "/.runs/0f3c.list", "Untitled (Autosaved).note\n");
+    // Another program, on another display, holds its lock and lists its autosave.
+    writeFile(folder + "/Script (Autosaved).note", "in use");
+    writeFile(folder + "/.runs/5a1d.lock", "");
+    writeFile(folder + "/.runs/5a1d.list", "Script (Autosaved).note\n");
+    const int held = ::open(QFile::encodeName(folder + "/.runs/5a1d.lock").constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+
+    const std::vector<Document*> reopened = controller.reopenAutosavedDocuments(false);
+    ASSERT_EQ(reopened.size(), 1u);
+    EXPECT_EQ(static_cast<NoteDocument*>(reopened[0])->text, "killed mid-sentence");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.runs/0f3c.lock"));
+    EXPECT_FALSE(QFileInfo::exists(folder + "/.runs/0f3c.list"));
+    EXPECT_TRUE(QFileInfo::exists(folder + "/.runs/5a1d.list"));
+    ::close(held);
+
+    // Saving it writes where the user chooses and takes the autosave away.
+    panelChoices.push_back(url("Kept.note"));
+    reopened[0]->saveDocument();
+    EXPECT_EQ(readFile(path("Kept.note")), "killed mid-sentence");
+    EXPECT_FALSE(QFileInfo::exists(folder + "/Untitled (Autosaved).note"));
 }
 
 TEST_F(DocumentEdgeCases, SavingThroughALinkUpdatesTheFileItPointsAt)
