@@ -26,9 +26,10 @@ namespace {
 
 // The view lays a paragraph out in time that grows with the square of the longest stretch in it
 // that offers no place to break a line: two million characters without one would hold the preview
-// for minutes. A zero-width space every so often gives each such stretch places to break, as the
-// script views break it at the width, and draws nothing.
+// for minutes. A stretch longer than any word gets a zero-width space every few characters, which
+// draws nothing and lets its lines break near the width, as the script views break such a stretch.
 constexpr qsizetype kLongestUnbrokenStretch = 64;
+constexpr qsizetype kPlaceToBreakEvery = 8;
 constexpr char16_t kZeroWidthSpace = 0x200B;
 
 AttributedString withPlacesToBreak(const AttributedString& text)
@@ -38,7 +39,11 @@ AttributedString withPlacesToBreak(const AttributedString& text)
     QTextBoundaryFinder finder(QTextBoundaryFinder::Line, string);
     qsizetype previous = 0;
     for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
-        for (qsizetype at = previous + kLongestUnbrokenStretch; at < next; at += kLongestUnbrokenStretch) {
+        if (next - previous <= kLongestUnbrokenStretch) {
+            previous = next;
+            continue;
+        }
+        for (qsizetype at = previous + kPlaceToBreakEvery; at < next; at += kPlaceToBreakEvery) {
             // Never inside a character: not between a surrogate pair, nor before a combining mark.
             while (at < next && (string.at(at).isLowSurrogate() || string.at(at).isMark()))
                 ++at;
