@@ -3,12 +3,15 @@
 #include "platform/appkit/FloatingWindows.h"
 #include "platform/appkit/WindowCloseKeys.h"
 #include "platform/foundation/FileWrapper.h"
+#include "platform/text/AttributeNames.h"
 #include "platform/text/AttributedString.h"
+#include "platform/text/MutableAttributedString.h"
 #include "platform/text/TextAttachment.h"
 #include "platform/textformats/HtmlWriter.h"
 
 #include <QImage>
 #include <QScreen>
+#include <QTextBoundaryFinder>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
@@ -17,6 +20,54 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+// The view lays a paragraph out in time that grows with the square of the longest stretch in it
+// that offers no place to break a line: two million characters without one would hold the preview
+// for minutes. A stretch longer than any word gets a zero-width space every few characters, which
+// draws nothing and lets its lines break near the width, as the script views break such a stretch.
+constexpr qsizetype kLongestUnbrokenStretch = 64;
+constexpr qsizetype kPlaceToBreakEvery = 8;
+constexpr char16_t kZeroWidthSpace = 0x200B;
+
+AttributedString withPlacesToBreak(const AttributedString& text)
+{
+    const QString& string = text.string();
+    std::vector<qsizetype> places;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, string);
+    qsizetype previous = 0;
+    for (qsizetype next = finder.toNextBoundary(); next != -1; next = finder.toNextBoundary()) {
+        if (next - previous <= kLongestUnbrokenStretch) {
+            previous = next;
+            continue;
+        }
+        for (qsizetype at = previous + kPlaceToBreakEvery; at < next; at += kPlaceToBreakEvery) {
+            // Never inside a character: not between a surrogate pair, nor before a combining mark.
+            while (at < next && (string.at(at).isLowSurrogate() || string.at(at).isMark()))
+                ++at;
+            if (at < next)
+                places.push_back(at);
+        }
+        previous = next;
+    }
+    if (places.empty())
+        return text;
+    MutableAttributedString result;
+    qsizetype from = 0;
+    for (const qsizetype at : places) {
+        result.append(text.attributedSubstring(Range{from, at - from}));
+        AttributeDictionary attributes = text.attributesAtIndex(at - 1);
+        attributes.remove(kAttachmentAttributeName);
+        result.append(QString(QChar(kZeroWidthSpace)), attributes);
+        from = at;
+    }
+    result.append(text.attributedSubstring(Range{from, text.length() - from}));
+    return std::move(result);
+}
+
+} // namespace
 
 OVDocumentExportPreviewWindowController::OVDocumentExportPreviewWindowController()
     : m_window(std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint |
@@ -64,21 +115,22 @@ void OVDocumentExportPreviewWindowController::setContent(const AttributedString&
     QTextDocument* document = m_textView->document();
     document->clear();
     int pictures = 0;
-    const QByteArray html = HtmlWriter::write(text, {}, [&](const TextAttachment& attachment) -> QString {
-        const std::shared_ptr<FileWrapper>& wrapper = attachment.fileWrapper();
-        if (!wrapper || !wrapper->isRegularFile())
-            return {};
-        QImage image = QImage::fromData(wrapper->regularFileContents());
-        if (image.isNull())
-            return {};
-        // At the size the text gives it, within what a preview window can show.
-        if (const QSizeF size = attachment.bounds().size();
-            size.width() > 0 && size.height() > 0 && size.width() <= 8192 && size.height() <= 8192)
-            image = image.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QString name = QStringLiteral("orvane-preview-picture-%1").arg(++pictures);
-        document->addResource(QTextDocument::ImageResource, QUrl(name), image);
-        return name;
-    });
+    const QByteArray html =
+        HtmlWriter::write(withPlacesToBreak(text), {}, [&](const TextAttachment& attachment) -> QString {
+            const std::shared_ptr<FileWrapper>& wrapper = attachment.fileWrapper();
+            if (!wrapper || !wrapper->isRegularFile())
+                return {};
+            QImage image = QImage::fromData(wrapper->regularFileContents());
+            if (image.isNull())
+                return {};
+            // At the size the text gives it, within what a preview window can show.
+            if (const QSizeF size = attachment.bounds().size();
+                size.width() > 0 && size.height() > 0 && size.width() <= 8192 && size.height() <= 8192)
+                image = image.scaled(size.toSize(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            const QString name = QStringLiteral("orvane-preview-picture-%1").arg(++pictures);
+            document->addResource(QTextDocument::ImageResource, QUrl(name), image);
+            return name;
+        });
     document->setHtml(QString::fromUtf8(html));
     QPalette palette = m_textView->palette();
     palette.setColor(QPalette::Base,

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Desktop indexers keep the first megabytes of a document's text; more costs memory and finds
+// nothing new.
+constexpr qint64 kMaxIndexedTextBytes = qint64(16) << 20;
+
 // One instance per request of the host; the table is shared and constant.
 struct MetadataImporterPluginType {
     OVMetadataImporterInterface* conduitInterface = nullptr;
@@ -149,7 +153,11 @@ uint8_t GetMetadataForFile(void*, OVMetadataAttributeSink* attributes, const cha
     if (!attributes || !attributes->setAttribute || !pathToFile)
         return 0;
     // The content type is not consulted: the loader decides from the file itself.
-    const auto loader = OVDocumentLoader::loadDocumentAtPath(QString::fromUtf8(pathToFile));
+    // The indexer runs this on every script on the disk, in the background: it reads the beginning of
+    // a long one, as much text as an index keeps, and stays small whatever the script's length.
+    OVDocumentLoader::Options options;
+    options.maxTextBytes = kMaxIndexedTextBytes;
+    const auto loader = OVDocumentLoader::loadDocumentAtPath(QString::fromUtf8(pathToFile), {}, options);
     if (!loader)
         return 0;
     const QJsonObject found = OVMetadataAttributes::attributesForLoader(*loader);

@@ -6,6 +6,7 @@
 #include "platform/foundation/FileWrapper.h"
 #include "platform/foundation/PropertyListSerialization.h"
 #include "platform/text/Rtfd.h"
+#include "platform/text/RtfdBeginning.h"
 #include "platform/text/TextAttachment.h"
 
 #include <QDir>
@@ -159,7 +160,10 @@ bool OVDocumentLoader::_loadDocumentAtURL(const QUrl& url)
     contentLimits.maxDepth = kMaxContentDepth;
     contentLimits.maxEntries = kMaxContentEntries;
     contentLimits.maxTotalBytes = kMaxContentBytes;
-    const auto content = FileWrapper::readFromURL(QUrl::fromLocalFile(contentPath), contentLimits, nullptr);
+    const auto content =
+        m_options.maxTextBytes > 0
+            ? RtfdBeginning::read(contentPath, m_options.maxTextBytes, contentLimits, nullptr)
+            : FileWrapper::readFromURL(QUrl::fromLocalFile(contentPath), contentLimits, nullptr);
     if (!content || !content->isDirectory())
         return false;
     MutableAttributedString text;

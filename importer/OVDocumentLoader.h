@@ -17,6 +17,9 @@
 struct OVDocumentLoaderOptions {
     bool useBookmarkImages = false;
     bool stripBookmarkAttachments = false;
+    // Reads only this many bytes of the script's RTF (0: all of it), for a reader that reports or
+    // shows only its beginning and must stay small however long the script is.
+    qint64 maxTextBytes = 0;
 };
 
 // Reads a native document package for indexing, without the application: the script with a

@@ -60,12 +60,31 @@ void setAttribute(void* context, const char* name, const char* value)
     attributes->any = true;
 }
 
+// Why a file was not imported, in words for whoever reads the indexer's log.
+QString failureReason(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QStringLiteral("there is no such file");
+    if (!info.isDir() || info.suffix() != QLatin1String("ovdocument"))
+        return QStringLiteral("it is not an Orvane script (a folder whose name ends in .ovdocument)");
+    if (!info.isReadable() || !info.isExecutable())
+        return QStringLiteral("it cannot be read: permission denied");
+    return QStringLiteral("the script is damaged, too large or cannot be read");
+}
+
 void printLine(const QString& path, bool imported, const Attributes& attributes)
 {
     QByteArray line =
         "{\"path\":" + OVJsonText::quoted(path) + ",\"imported\":" + (imported ? "true" : "false");
-    if (imported)
+    if (imported) {
         line += ",\"attributes\":{" + attributes.members + "}";
+    } else {
+        const QString reason = failureReason(path);
+        line += ",\"error\":" + OVJsonText::quoted(reason);
+        std::fprintf(stderr, "orvane-mdimport: %s was not imported: %s\n", qPrintable(path),
+                     qPrintable(reason));
+    }
     line += "}\n";
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
 }

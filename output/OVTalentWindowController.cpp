@@ -4,6 +4,7 @@
 #include "output/OVBoxView.h"
 #include "output/OVScreen.h"
 #include "output/OVTalentWindow.h"
+#include "platform/appkit/Alert.h"
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ClipView.h"
@@ -12,6 +13,7 @@
 #include "platform/appkit/NSViewHVAdditions.h"
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/WindowController.h"
+#include "platform/foundation/MemoryReserve.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/NSColorHVAdditions.h"
 #include "platform/text/AttributeNames.h"
@@ -39,6 +41,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <stdexcept>
 
 namespace {
@@ -506,6 +509,56 @@ bool OVTalentWindowController::_copyAfterFirstFrame(OVTextView* view)
 void OVTalentWindowController::_configureForTextView(OVTextView* view)
 {
     RunLoop::main().cancelPreviousPerformRequests(this, kFullCopySelector);
+    if (view && view == m_copyDroppedFor)
+        return;
+    m_copyDroppedFor = nullptr;
+    try {
+        MemoryReserve::hold();
+        _copyTextView(view);
+        // A copy that got through only on the reserve may be missing what Qt could not allocate.
+        if (MemoryReserve::isSpent())
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc&) {
+        _dropCopy(view);
+    }
+}
+
+void OVTalentWindowController::_dropCopy(OVTextView* view)
+{
+    // Half a copy is worse than none: the talent would read a different text than the operator.
+    try {
+        talentTextStorage().setAttributedString(AttributedString());
+    } catch (const std::bad_alloc&) {
+    }
+    MemoryReserve::hold();
+    if (!view)
+        return;
+    // Edits replayed on the empty copy do not fit and would ask for it again, and fail again: the
+    // copy waits for another script to come to the front.
+    m_copyDroppedFor = view;
+    QString name;
+    if (const Window* window = view->window()) {
+        if (const auto* controller = dynamic_cast<const WindowController*>(window->windowController());
+            controller && controller->document())
+            name = controller->document()->displayName();
+    }
+    qWarning().noquote()
+        << QStringLiteral("OVTalentWindowController: not enough memory to copy %1 for the talent").arg(name);
+    // Told once per script, after the copy's own work has unwound.
+    RunLoop::main().performAfterDelay(0, this, QStringLiteral("_alertDroppedCopy:"), [name] {
+        std::unique_ptr<Alert> alert = Alert::alertWithTitle(
+            QStringLiteral("There is not enough memory to show \u201C%1\u201D on the talent display.")
+                .arg(name),
+            QStringLiteral(
+                "The script stays open in its window. Close other scripts or programs, then bring it "
+                "to the front again."),
+            {QStringLiteral("OK")});
+        alert->runModal();
+    });
+}
+
+void OVTalentWindowController::_copyTextView(OVTextView* view)
+{
     TextStorage& talent = talentTextStorage();
     if (!view) {
         talent.setAttributedString(AttributedString());

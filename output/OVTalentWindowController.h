@@ -73,6 +73,8 @@ public:
     bool _copyAfterFirstFrame(OVTextView* textView);
     // nullptr gives the bars their own counters back.
     void _setTimeInfo(OVTimeInfo* timeInfo);
+    // Copies the script whole into the talent storage. Without memory enough for the copy, the talent
+    // shows nothing rather than part of it, the user is told once, and the program goes on.
     void _configureForTextView(OVTextView* textView);
 
     void setPreviewPrompterView(OVPrompterView* previewPrompterView, OVBoxView* previewBoxView = nullptr);
@@ -136,6 +138,8 @@ private:
     // The edit diagnostics while an edit is replayed, when the user tracks issues.
     OVTextTransactionLogging* m_replayLogger = nullptr;
     void scheduleRepairingCopy(const QString& reason);
+    void _copyTextView(OVTextView* textView);
+    void _dropCopy(OVTextView* textView);
     void _selectRanges(std::vector<Range> ranges, bool scroll);
     void _updateSelectionColor(const std::optional<QColor>& color, const std::vector<Range>& ranges);
     void documentSelectionDidChange();
@@ -171,6 +175,8 @@ private:
     std::shared_ptr<TextStorage> m_documentTextStorage;
     // Waits for the first frame of a long script's window, to copy the script after it.
     QPointer<QObject> m_firstFrameWatcher;
+    // The script whose copy did not fit in memory; compared, never dereferenced.
+    const OVTextView* m_copyDroppedFor = nullptr;
     qint64 m_documentWatchCount = -1;
     qint64 m_animationUpdateCount = 0;
     bool m_didBeginInitialWatching = false;

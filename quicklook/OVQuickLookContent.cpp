@@ -3,6 +3,7 @@
 #include "platform/foundation/FileWrapper.h"
 #include "platform/text/DocumentAttributes.h"
 #include "platform/text/Rtfd.h"
+#include "platform/text/RtfdBeginning.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,7 +35,7 @@ bool OVQuickLookContent::isNativePackage(const QString& path)
 }
 
 bool OVQuickLookContent::read(const QString& packagePath, MutableAttributedString& text,
-                              Color* backgroundColor, Error* error)
+                              Color* backgroundColor, Error* error, qint64 textBytes)
 {
     const QString contentPath = QDir(packagePath).filePath(kContentFileName);
     const QUrl contentURL = QUrl::fromLocalFile(contentPath);
@@ -60,7 +61,8 @@ bool OVQuickLookContent::read(const QString& packagePath, MutableAttributedStrin
     limits.maxDepth = kMaxContentDepth;
     limits.maxEntries = kMaxContentEntries;
     limits.maxTotalBytes = kMaxContentBytes;
-    const auto directory = FileWrapper::readFromURL(contentURL, limits, error);
+    const auto directory = textBytes > 0 ? RtfdBeginning::read(contentPath, textBytes, limits, error)
+                                         : FileWrapper::readFromURL(contentURL, limits, error);
     if (!directory)
         return false;
     MutableAttributedString read;

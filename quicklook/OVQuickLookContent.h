@@ -20,8 +20,10 @@ public:
 
     // Reads the package's script; false with a read error when "Content.rtfd" is missing, is not a
     // directory of its own (a link, a pipe, a device), is too large or is not RTFD.
+    // textBytes, when not 0, reads only that many bytes of the script's RTF: its beginning, which is
+    // all a thumbnail or a preview shows, in memory that does not grow with the script.
     static bool read(const QString& packagePath, MutableAttributedString& text, Color* backgroundColor,
-                     Error* error);
+                     Error* error, qint64 textBytes = 0);
 
     // A failure as the companions print it: what could not be done to which file, and why.
     static QString message(const Error& error);

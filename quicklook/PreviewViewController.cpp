@@ -52,6 +52,12 @@ QWidget* PreviewViewController::view() const
     return m_scrollView.get();
 }
 
+namespace {
+
+constexpr qint64 kTextBytesRead = qint64(8) << 20;
+
+} // namespace
+
 void PreviewViewController::preparePreviewOfFileAtURL(
     const QUrl& url, const std::function<void(const std::optional<Error>&)>& handler)
 {
@@ -64,7 +70,9 @@ void PreviewViewController::preparePreviewOfFileAtURL(
     MutableAttributedString text;
     Color background;
     Error error;
-    if (!OVQuickLookContent::read(path, text, &background, &error)) {
+    // A preview is a glance: the beginning of a long script, in memory that stays small however long
+    // the script is; the program itself opens the rest.
+    if (!OVQuickLookContent::read(path, text, &background, &error, kTextBytesRead)) {
         handler(error);
         return;
     }

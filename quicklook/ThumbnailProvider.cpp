@@ -66,6 +66,12 @@ QImage ThumbnailProvider::drawPage(const AttributedString& text, const Color& ba
     return page;
 }
 
+namespace {
+
+constexpr qint64 kTextBytesRead = qint64(1) << 20;
+
+} // namespace
+
 QImage ThumbnailProvider::provideThumbnailForFile(const QString& path, const QSize& maximumSize, Error* error)
 {
     const QSize size = contextSizeForMaximumSize(maximumSize);
@@ -76,7 +82,8 @@ QImage ThumbnailProvider::provideThumbnailForFile(const QString& path, const QSi
     }
     MutableAttributedString text;
     Color background;
-    if (!OVQuickLookContent::read(path, text, &background, error))
+    // One page is drawn: the beginning of the script's RTF holds it many times over.
+    if (!OVQuickLookContent::read(path, text, &background, error, kTextBytesRead))
         return {};
     return drawPage(text, background).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

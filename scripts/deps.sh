@@ -31,6 +31,8 @@ test_packages=(
   qpdf poppler-utils mupdf-tools
   # Converts .doc and reads and writes our Word and OpenDocument files back.
   libreoffice-writer-nogui
+  # The converter's sandbox, used where it is installed, and the trace that shows what it opens.
+  bubblewrap strace
 )
 if [ "${1:-}" = "--tests" ]; then
   packages+=("${test_packages[@]}")

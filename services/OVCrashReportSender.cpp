@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include <cerrno>
 #include <csignal>
@@ -23,6 +24,7 @@
 #include <ctime>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -231,6 +233,34 @@ std::optional<qint64> reportMilliseconds(const QString& fileName)
     return milliseconds;
 }
 
+// A report's text, or nothing when the entry is not a regular file of this user's: a link, a FIFO
+// or a device put among the reports is never opened through, waited on or read, and never sent.
+std::optional<QByteArray> readOwnReport(const QString& path)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::getuid()) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray text(kMaxReportSize, Qt::Uninitialized);
+    qint64 length = 0;
+    while (length < kMaxReportSize) {
+        const ssize_t count = ::read(fd, text.data() + length, std::size_t(kMaxReportSize - length));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        length += count;
+    }
+    ::close(fd);
+    text.truncate(length);
+    return text;
+}
+
 } // namespace
 
 QString OVCrashReportSender::defaultFolder()
@@ -281,13 +311,14 @@ std::vector<OVCrashReportSender::Report> OVCrashReportSender::pendingReports(con
         const std::optional<qint64> milliseconds = reportMilliseconds(name);
         if (!milliseconds)
             continue;
-        QFile file(directory.filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
+        const QString path = directory.filePath(name);
+        const std::optional<QByteArray> text = readOwnReport(path);
+        if (!text)
             continue;
         Report report;
-        report.path = file.fileName();
+        report.path = path;
         report.written = QDateTime::fromMSecsSinceEpoch(*milliseconds, Qt::UTC);
-        report.text = QString::fromUtf8(file.read(kMaxReportSize));
+        report.text = QString::fromUtf8(*text);
         reports.push_back(std::move(report));
     }
     std::stable_sort(reports.begin(), reports.end(),

@@ -42,7 +42,8 @@ public:
     static QString writeReportForTesting(const QString& folder, const QString& version, const QString& build,
                                          int signal);
 
-    // Every report in the folder, oldest first; files that are not reports are left alone.
+    // Every report in the folder, oldest first; files that are not reports, and anything that is not
+    // a regular file of this user's (a link, a FIFO, a device), are left alone and never read.
     static std::vector<Report> pendingReports(const QString& folder);
     // Reports wait for an address to send them to; without one only the newest few are kept, so a
     // program that keeps crashing never fills the disk. Answers how many were removed.

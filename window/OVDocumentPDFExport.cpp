@@ -8,6 +8,7 @@
 #include "platform/appkit/SavePanel.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/MemoryReserve.h"
 #include "platform/foundation/StagingItem.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVLocalizedString.h"
@@ -32,6 +33,7 @@
 
 #include <cmath>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -268,11 +270,32 @@ bool OVDocumentPDFExport::exportPDFToURL(OVDocument& document, OVDocumentWindowC
     std::optional<QByteArray> data;
     const QVariantMap metadataInfo = document.metadataInfo();
     controller.window();
-    OVEnvironment::createTemporaryPromptModeEnvironmentWithPrompterContent(
-        controller.documentPrompterView(), Size{},
-        [&data, &metadataInfo](Window&, OVPrompterView& temporary) {
-            data = exportablePDFDataFromPrompterView(metadataInfo, temporary);
-        });
+    // The pages are laid out from a copy of the whole script: without memory enough for it the export
+    // fails alone, and the script and its window stay as they were.
+    bool outOfMemory = false;
+    try {
+        MemoryReserve::hold();
+        OVEnvironment::createTemporaryPromptModeEnvironmentWithPrompterContent(
+            controller.documentPrompterView(), Size{},
+            [&data, &metadataInfo](Window&, OVPrompterView& temporary) {
+                data = exportablePDFDataFromPrompterView(metadataInfo, temporary);
+            });
+        outOfMemory = MemoryReserve::isSpent();
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;
+    }
+    if (outOfMemory) {
+        data.reset();
+        MemoryReserve::hold();
+        Error failure =
+            Error::cocoa(kFileWriteUnknownError, url, QStringLiteral("There is not enough memory."));
+        failure.setUserInfoValue(kLocalizedDescriptionKey,
+                                 QStringLiteral("not enough memory to export %1 as PDF")
+                                     .arg(QStringLiteral("\u201C%1\u201D").arg(document.displayName())));
+        qWarning("Error generating PDF data: not enough memory");
+        setError(error, failure);
+        return false;
+    }
     if (!data) {
         const Error failure = failedExportError();
         qWarning("Error generating PDF data: %s", qUtf8Printable(failure.localizedDescription()));

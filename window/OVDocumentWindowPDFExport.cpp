@@ -1,6 +1,8 @@
 // The document window's Export as PDF and Print actions.
 
 #include "document/OVDocument.h"
+#include "platform/appkit/Alert.h"
+#include "platform/foundation/MemoryReserve.h"
 #include "platform/hvkit/HVAnalytics.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "platform/text/TextAttachment.h"
@@ -11,6 +13,8 @@
 #include "window/OVPrintSheet.h"
 
 #include <QPrinter>
+
+#include <new>
 
 namespace {
 
@@ -37,7 +41,24 @@ void OVDocumentWindowController::installPDFAndPrintActions()
             OVDocumentPDFExport::exportAsPDF(*document, *this);
     });
     setActionHandler(QStringLiteral("printDocument:"), [this](const QVariant&) {
-        std::unique_ptr<OVTextView> printable = printableTextView();
+        std::unique_ptr<OVTextView> printable;
+        // The pages come from a copy of the whole script: without memory enough for it nothing is
+        // printed, the user is told, and the script and its window stay as they were.
+        try {
+            MemoryReserve::hold();
+            printable = printableTextView();
+            if (MemoryReserve::isSpent())
+                throw std::bad_alloc();
+        } catch (const std::bad_alloc&) {
+            printable.reset();
+            MemoryReserve::hold();
+            const QString name = this->document() ? this->document()->displayName() : QString();
+            Alert::alertWithTitle(
+                QStringLiteral("There is not enough memory to print \u201C%1\u201D.").arg(name),
+                QStringLiteral("Close other scripts or programs, then try again."), {QStringLiteral("OK")})
+                ->runModal();
+            return;
+        }
         if (!printable) {
             qWarning("Error: printableTextView is nil");
             return;

@@ -11,6 +11,7 @@
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowController.h"
 #include "platform/foundation/FileWrapper.h"
+#include "platform/foundation/MemoryReserve.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StagingItem.h"
 
@@ -323,6 +324,24 @@ QString Document::writeFailureReason(const QString& path, qint64 size, const QSt
     return systemReason;
 }
 
+bool Document::writeWithinMemory(const QUrl& url, const QString& type, SaveOperation operation,
+                                 const QUrl& originalContentsURL, Error* error)
+{
+    // Converting a long script to another format takes memory in proportion to it: running out fails
+    // this save or export alone, and what was on disk stays as it was.
+    try {
+        MemoryReserve::hold();
+        if (writeToURL(url, type, operation, originalContentsURL, error))
+            return true;
+        if (!MemoryReserve::isSpent())
+            return false;
+    } catch (const std::bad_alloc&) {
+    }
+    MemoryReserve::hold();
+    setError(error, Error::cocoa(kFileWriteUnknownError, url, QStringLiteral("There is not enough memory.")));
+    return false;
+}
+
 bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperation operation, Error* error)
 {
     auto fail = [&](qint64 code, const QString& reason) {
@@ -346,7 +365,7 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
         if (const QString reason = unwritableFolderReason(path); !reason.isEmpty())
             return fail(kFileWriteNoPermissionError, reason);
         Error writeError;
-        if (!writeToURL(QUrl::fromLocalFile(path), type, operation, original, &writeError)) {
+        if (!writeWithinMemory(QUrl::fromLocalFile(path), type, operation, original, &writeError)) {
             setError(error, saveError(url, operation, writeError));
             return false;
         }
@@ -371,7 +390,7 @@ bool Document::writeSafelyToURL(const QUrl& url, const QString& type, SaveOperat
     }
     const QString stagedPath = QFile::decodeName(staging->path()) + u'/' + target.fileName();
     Error writeError;
-    if (!writeToURL(QUrl::fromLocalFile(stagedPath), type, operation, original, &writeError)) {
+    if (!writeWithinMemory(QUrl::fromLocalFile(stagedPath), type, operation, original, &writeError)) {
         setError(error, saveError(url, operation, writeError));
         return false;
     }

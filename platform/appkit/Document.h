@@ -87,6 +87,9 @@ public:
     // Writes a complete new file at url and only then replaces what was there, so a failure leaves
     // the previous file exactly as it was. Errors are readable: they name the document and the cause.
     bool writeSafelyToURL(const QUrl& url, const QString& type, SaveOperation operation, Error* error);
+    // writeToURL, failing with an error that says so where memory runs out.
+    bool writeWithinMemory(const QUrl& url, const QString& type, SaveOperation operation,
+                           const QUrl& originalContentsURL, Error* error);
     // Why nothing can be written into the folder of path, in the words a failed save uses; empty when
     // the folder takes new files.
     static QString unwritableFolderReason(const QString& path);

@@ -1,5 +1,7 @@
 #include "platform/textformats/LibreOffice.h"
 
+#include "platform/textformats/LibreOfficeSandbox.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,14 +69,23 @@ std::optional<QByteArray> LibreOffice::convert(const QByteArray& input, const QS
             return std::nullopt;
         }
     }
+    const QString profile = folder.filePath(QStringLiteral("profile"));
+    if (!LibreOfficeSandbox::writeProfile(profile)) {
+        setError(error, failure(QStringLiteral("The document could not be handed to LibreOffice.")));
+        return std::nullopt;
+    }
+    // A stand-in a test installed runs as it is: it reports to the test through files of its own.
+    const auto run = executableOverride() ? LibreOfficeSandbox::unsandboxed : LibreOfficeSandbox::command;
+    const LibreOfficeSandbox::Command command =
+        run(program,
+            {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(),
+             QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nolockcheck"),
+             QStringLiteral("--nodefault"), QStringLiteral("--convert-to"), toFilter,
+             QStringLiteral("--outdir"), outputFolder, inputPath},
+            folder.path());
     QProcess process;
-    process.setProgram(program);
-    process.setArguments({QStringLiteral("-env:UserInstallation=") +
-                              QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString(),
-                          QStringLiteral("--headless"), QStringLiteral("--norestore"),
-                          QStringLiteral("--nolockcheck"), QStringLiteral("--nodefault"),
-                          QStringLiteral("--convert-to"), toFilter, QStringLiteral("--outdir"), outputFolder,
-                          inputPath});
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
     process.setWorkingDirectory(folder.path());
     // Its own temporary files go into the private folder too, and with it when it is removed.
     const QString temporary = folder.filePath(QStringLiteral("tmp"));

@@ -48,6 +48,11 @@ TEST(MdimportProcessTest, PrintsOneObjectPerFileAndFailsWhenAnyFileFails)
     EXPECT_EQ(attributes.value(QStringLiteral("org_orvane_orvane_ovdocument_bookmarkcount")).toInt(), 2);
     EXPECT_FALSE(objects[1].value(QStringLiteral("imported")).toBool());
     EXPECT_FALSE(objects[1].contains(QStringLiteral("attributes")));
+    // A failure says which file and why, to the reader of the output and of the log.
+    EXPECT_EQ(objects[1].value(QStringLiteral("error")).toString(), QStringLiteral("there is no such file"));
+    EXPECT_TRUE(
+        both.standardError.contains(QFile::encodeName(missing) + " was not imported: there is no such file"))
+        << both.standardError.constData();
 
     const ProcessResult one = runLimited(kMdimport, {good});
     EXPECT_EQ(one.exitCode, 0);
@@ -76,6 +81,10 @@ TEST(MdimportProcessTest, HostilePackagesFailCleanlyWithinLimits)
         EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1)
             << qPrintable(name) << " " << result.exitCode;
         EXPECT_FALSE(result.standardOutput.contains("root:")) << qPrintable(name);
+        for (const QJsonObject& object : lines(result.standardOutput)) {
+            if (!object.value(QStringLiteral("imported")).toBool())
+                EXPECT_FALSE(object.value(QStringLiteral("error")).toString().isEmpty()) << qPrintable(name);
+        }
     }
 }
 

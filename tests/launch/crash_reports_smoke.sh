@@ -2,7 +2,8 @@
 # A crash as a new user meets it, on a real X server: the program killed by SIGSEGV ends with the
 # signal's status and leaves a report; the next start without an address for reports shows nothing
 # and keeps the report; a start with a server's address shows the report in an alert, Return sends
-# it and the server receives it; the start after that offers nothing.
+# it and the server receives it, and nothing of a file a link among the reports names; the start after
+# that offers nothing.
 #   crash_reports_smoke.sh ORVANE SCRIPT WORKDIR
 # Exits 77 (skipped) only when the X tools cannot be had.
 set -euo pipefail
@@ -81,6 +82,10 @@ end_program
 [ -f "$report" ] || { echo "FAIL: the report went without being offered"; exit 1; }
 echo "without an address: no alert, report kept"
 
+# Among the reports, a link named like one to a file of the user's: it is never read or sent.
+printf 'root:x:0:0:the secret line\n' >"$work/secret.txt"
+ln -s "$work/secret.txt" "$reports/Orvane-1700000000000-42.crash"
+
 # The server's address, set as a user sets it in the settings file.
 python3 "$work/server.py" "$work" &
 server=$!
@@ -112,6 +117,12 @@ if ! grep -q 'Signal: 11 (SIGSEGV)' "$work/received.txt" 2>/dev/null; then
 fi
 within 30 test ! -f "$report" || true
 [ ! -f "$report" ] || { echo "FAIL: the sent report is still waiting"; kill $server; exit 1; }
+if grep -q 'the secret line' "$work/received.txt"; then
+  echo "FAIL: the file a link among the reports names reached the server"
+  kill $server
+  exit 1
+fi
+[ -L "$reports/Orvane-1700000000000-42.crash" ] || { echo "FAIL: the link was removed"; kill $server; exit 1; }
 echo "with the server's address: alert shown, Return sent the report, the server has it"
 end_program
 

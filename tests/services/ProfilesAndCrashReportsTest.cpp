@@ -16,11 +16,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -271,6 +273,43 @@ TEST_F(CrashReportsTest, EachReportIsCountedOnceAndOfferedUntilSentOrDeclined)
     EXPECT_TRUE(OVCrashReportSender::pendingReports(reports).empty());
     EXPECT_EQ(server.requests().size(), 2);
     EXPECT_TRUE(stray.exists());
+}
+
+TEST_F(CrashReportsTest, OnlyTheProgramsOwnReportsAreReadOrSent)
+{
+    OVCrashReportSender::writeReportForTesting(reports, QStringLiteral("7.2"), QStringLiteral("915"),
+                                               SIGSEGV);
+    // A link among the reports, named like one, pointing at a file the user never offered.
+    QFile secret(folder.filePath(QStringLiteral("secret.txt")));
+    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+    secret.write("root:x:0:0:the secret line\n");
+    secret.close();
+    const QString link = QDir(reports).filePath(QStringLiteral("Orvane-1700000000000-42.crash"));
+    ASSERT_TRUE(QFile::link(secret.fileName(), link));
+    // A FIFO named like a report is skipped without waiting on it.
+    const QString fifo = QDir(reports).filePath(QStringLiteral("Orvane-1700000000001-43.crash"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    ASSERT_EQ(OVCrashReportSender::pendingReports(reports).size(), 1u);
+    EXPECT_EQ(OVCrashReportSender::countNewReports(reports, defaults, statistics), 1);
+
+    LoopbackHttpServer server;
+    server.respond(200, "thanks");
+    OVCrashReportSender sender(reports);
+    int sent = -1;
+    ASSERT_TRUE(sender.sendPendingReports(
+        server.url(QStringLiteral("/reports")), [](const auto&) { return true; },
+        [&sent](int n) { sent = n; }));
+    ASSERT_TRUE(spinUntil([&sent] { return sent >= 0; }));
+    EXPECT_EQ(sent, 1);
+    ASSERT_EQ(server.requests().size(), 1);
+    for (const auto& request : server.requests())
+        EXPECT_FALSE(request.body.contains("the secret line")) << request.body.constData();
+    // What was skipped is left alone, and the file the link names is untouched.
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(fifo));
+    ASSERT_TRUE(secret.open(QIODevice::ReadOnly));
+    EXPECT_EQ(secret.readAll(), QByteArray("root:x:0:0:the secret line\n"));
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include "platform/text/MutableAttributedString.h"
 #include "platform/text/RtfWriter.h"
 #include "platform/textformats/Docx.h"
+#include "platform/textformats/LibreOfficeSandbox.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -139,4 +144,123 @@ TEST(LibreOfficeConverter, OurRtfAndOurWordDocumentComeBackFromWord97)
     EXPECT_EQ(font->familyName, QStringLiteral("DejaVu Serif"));
     EXPECT_EQ(font->pointSize, 20);
     EXPECT_TRUE(font->bold);
+}
+
+namespace {
+
+// A picture of one green pixel, standing for a file of the user's that no document should bring along.
+const QByteArray kPicture =
+    QByteArray::fromHex("89504e470d0a1a0a0000000d4948445200000001000000010802000000907753de0000000c4944415478"
+                        "9c63f8cfc0000003010100c9fe92ef0000000049454e44ae426082");
+
+// Every file system call of this process and its children, from when it is attached until stopped.
+class FileCallTrace {
+public:
+    explicit FileCallTrace(const QString& log) : m_log(log)
+    {
+        m_strace.setProcessChannelMode(QProcess::MergedChannels);
+        m_strace.start(QStandardPaths::findExecutable(QStringLiteral("strace")),
+                       {QStringLiteral("-f"), QStringLiteral("-e"), QStringLiteral("trace=%file"),
+                        QStringLiteral("-o"), log, QStringLiteral("-p"),
+                        QString::number(QCoreApplication::applicationPid())});
+        QByteArray said;
+        while (m_strace.waitForReadyRead(10000)) {
+            said += m_strace.readAll();
+            if (said.contains("attached"))
+                return;
+        }
+        m_failure = QString::fromLocal8Bit(said + m_strace.readAll());
+    }
+    ~FileCallTrace() { stop(); }
+    bool attached() const { return m_failure.isNull(); }
+    QString failure() const { return m_failure; }
+    // Every call traced, once the trace is stopped.
+    QStringList calls()
+    {
+        stop();
+        QFile log(m_log);
+        QStringList lines;
+        if (log.open(QIODevice::ReadOnly))
+            lines = QString::fromLocal8Bit(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        return lines;
+    }
+
+private:
+    void stop()
+    {
+        if (m_strace.state() == QProcess::NotRunning)
+            return;
+        m_strace.terminate();
+        m_strace.waitForFinished(30000);
+    }
+    QString m_log;
+    QProcess m_strace;
+    QString m_failure;
+};
+
+} // namespace
+
+// A Word 97 file that shows a picture by its file's address, made by LibreOffice itself: converting
+// it reads the document and never the linked file.
+TEST(LibreOfficeConverter, APictureAWordFileLinksToIsNeverRead)
+{
+    if (!LibreOffice::isAvailable())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    if (QStandardPaths::findExecutable(QStringLiteral("strace")).isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QTemporaryDir folder;
+    const QString secret = folder.filePath(QStringLiteral("private/secret.png"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("private"))));
+    QFile picture(secret);
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(kPicture);
+    picture.close();
+
+    // The document, made as anyone would: a page showing the picture, saved as Word 97.
+    const QString page = folder.filePath(QStringLiteral("made/Bulletin.html"));
+    ASSERT_TRUE(QDir().mkpath(folder.filePath(QStringLiteral("made"))));
+    QFile html(page);
+    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
+    html.write("<html><body><p>Evening bulletin</p><p><img src=\"" + QUrl::fromLocalFile(secret).toEncoded() +
+               "\" width=\"20\" height=\"20\"></p></body></html>");
+    html.close();
+    QProcess maker;
+    maker.setWorkingDirectory(folder.filePath(QStringLiteral("made")));
+    maker.start(LibreOffice::executable(),
+                {QStringLiteral("-env:UserInstallation=") +
+                     QUrl::fromLocalFile(folder.filePath(QStringLiteral("made/profile"))).toString(),
+                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                 QStringLiteral("doc:MS Word 97"), QStringLiteral("--outdir"),
+                 folder.filePath(QStringLiteral("made")), page});
+    ASSERT_TRUE(maker.waitForFinished(120000));
+    QFile made(folder.filePath(QStringLiteral("made/Bulletin.doc")));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly)) << maker.readAll().constData();
+    const QByteArray doc = made.readAll();
+    ASSERT_TRUE(doc.contains(QUrl::fromLocalFile(secret).toEncoded())) << "the document links the picture";
+
+    FileCallTrace trace(folder.filePath(QStringLiteral("trace.txt")));
+    if (!trace.attached())
+        GTEST_SKIP() << "strace cannot trace this process: " << trace.failure().toStdString();
+    Error error;
+    const auto docx = LibreOffice::convert(doc, QStringLiteral("doc"), QStringLiteral("docx"),
+                                           QStringLiteral("docx"), {}, &error);
+    const QStringList traced = trace.calls();
+    // The trace saw the converter at work on the document.
+    EXPECT_FALSE(traced.filter(QStringLiteral("script.doc")).isEmpty());
+    QStringList calls;
+    for (const QString& call : traced.filter(secret))
+        if (!call.contains(QLatin1String("= -1 ")))
+            calls << call;
+    ASSERT_TRUE(docx) << qPrintable(error.localizedFailureReason());
+    MutableAttributedString text;
+    ASSERT_TRUE(Docx::read(*docx, text, nullptr, &error));
+    EXPECT_TRUE(text.string().contains(QStringLiteral("Evening bulletin")));
+    if (LibreOfficeSandbox::command(LibreOffice::executable(), {}, folder.path()).sandboxed) {
+        // Hidden: the converter cannot so much as see that the file is there.
+        EXPECT_TRUE(calls.isEmpty()) << calls.join(u'\n').toStdString();
+    } else {
+        // Without a sandbox it may look for the file, but never opens it.
+        for (const QString& call : calls)
+            EXPECT_FALSE(call.contains(QLatin1String("open"))) << call.toStdString();
+    }
 }
