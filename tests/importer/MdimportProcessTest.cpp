@@ -82,8 +82,10 @@ TEST(MdimportProcessTest, HostilePackagesFailCleanlyWithinLimits)
             << qPrintable(name) << " " << result.exitCode;
         EXPECT_FALSE(result.standardOutput.contains("root:")) << qPrintable(name);
         for (const QJsonObject& object : lines(result.standardOutput)) {
-            if (!object.value(QStringLiteral("imported")).toBool())
-                EXPECT_FALSE(object.value(QStringLiteral("error")).toString().isEmpty()) << qPrintable(name);
+            if (!object.value(QStringLiteral("imported")).toBool()) {
+                EXPECT_FALSE(object.value(QStringLiteral("error")).toString().isEmpty())
+                    << qPrintable(name);
+            }
         }
     }
 }
