@@ -1,3 +1,4 @@
+#include "platform/appkit/RunLoop.h"
 #include "platform/text/TextAttachment.h"
 #include "platform/textlayout/AttachmentCell.h"
 #include "platform/textview/SpellChecker.h"
@@ -54,6 +55,8 @@ TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
         GTEST_SKIP() << "no Hunspell dictionary installed";
     }
     EXPECT_TRUE(view.isContinuousSpellCheckingEnabled());
+    // Judged on the event loop's next pass.
+    RunLoop::main().fireDueTimers();
     Range misspelled;
     EXPECT_EQ(view.layoutManager()
                   ->temporaryAttribute(kSpellingStateAttributeName, 1, &misspelled, {0, 11})
@@ -65,6 +68,7 @@ TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
     // Typing a fix clears the mark.
     view.setSelectedRange({0, 3});
     view.insertText(QStringLiteral("the"));
+    RunLoop::main().fireDueTimers();
     EXPECT_TRUE(
         view.layoutManager()->temporaryAttribute(kSpellingStateAttributeName, 1, nullptr, {0, 11}).isNull());
     view.setContinuousSpellCheckingEnabled(false);
