@@ -1,6 +1,6 @@
 // Spelling checked while typing, in the program as launched: red dotted underlines under misspelled
-// words of a new script, none while prompting, corrections from the word's menu, and marks that
-// stay out of every file the script is saved or exported to.
+// words of a new script, none while prompting and none in a zoomed script unless asked for,
+// corrections from the word's menu, and marks that stay out of every copy saved, exported or printed.
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Event.h"
 #include "platform/appkit/Menu.h"
@@ -13,12 +13,15 @@
 #include "platform/textview/SpellChecker.h"
 #include "prompting/OVApplication.h"
 #include "prompting/OVCore.h"
+#include "text/OVLayoutManager.h"
 #include "text/OVTextView.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTest>
+
+#include <cmath>
 
 #include "LaunchedScriptTest.h"
 
@@ -141,6 +144,22 @@ TEST_F(SpellingLaunch, TypedMisspellingsAreUnderlinedInEditModeOnlyAndTheMenuSwi
     checkWhileTyping().menu()->update();
     EXPECT_EQ(checkWhileTyping().state(), MenuItem::Off);
     EXPECT_FALSE(UserDefaults::shared().boolForKey(QStringLiteral("checkSpellingWhileTyping")));
+}
+
+TEST_F(SpellingLaunch, AZoomedScriptShowsMarksOnlyWithTheZoomedSpellingSetting)
+{
+    QTest::keyClicks(host(), kTyped);
+    settle();
+    ASSERT_TRUE(Application::shared().sendAction(QStringLiteral("toggleQuickZoomContent:"), nullptr, {}));
+    settle();
+    ASSERT_TRUE(std::abs(OVLayoutManager::prompterScaleFactor(text()) - 1.0) > 0.01)
+        << "the script is zoomed";
+    EXPECT_EQ(seen(), kNone);
+    OVLayoutManager::_setQuickZoomUseSpellCheckEnhancement(true);
+    text().setNeedsDisplay(true);
+    const QString zoomed = seen();
+    OVLayoutManager::_setQuickZoomUseSpellCheckEnhancement(false);
+    EXPECT_TRUE(allMarked(zoomed)) << "red pixels under the zoomed words: " << zoomed.toStdString();
 }
 
 TEST_F(SpellingLaunch, ASuggestionReplacesTheWordAsOneUndoStepAndALearnedWordIsKept)
