@@ -13,6 +13,7 @@
 #include "platform/appkit/ScreenProvider.h"
 #include "platform/text/AttributeNames.h"
 #include "platform/text/MutableAttributedString.h"
+#include "platform/textview/SpellChecker.h"
 #include "prompter_view/OVPrompterView.h"
 #include "prompter_view/OVScrollView.h"
 #include "prompting/OVCore.h"
@@ -90,6 +91,7 @@ void typeOneCharacter(benchmark::State& state, bool withTalent, bool checksSpell
     if (checksSpelling) {
         // Typed where the operator looks, with the pass that judges the edited paragraph counted.
         document->scrollRangeToVisible({at, 0});
+        SpellChecker::shared().load();
         document->setContinuousSpellCheckingEnabled(true);
         RunLoop::main().fireDueTimers();
         if (!document->isContinuousSpellCheckingEnabled())

@@ -1,5 +1,6 @@
 #include "platform/textview/SpellChecker.h"
 
+#include "platform/appkit/RunLoop.h"
 #include "platform/text/TextStorage.h"
 #include "platform/textlayout/LayoutManager.h"
 
@@ -119,29 +120,58 @@ SpellChecker::SpellChecker()
         return !QFileInfo::exists(folder + name + QStringLiteral(".aff")) ||
                !QFileInfo::exists(folder + name + QStringLiteral(".dic"));
     });
-    if (candidates.isEmpty())
-        return;
-    // Reading a dictionary takes a good part of a frame's worth of a start: it is read beside the
-    // start, and the first word judged waits for it only if it is not ready by then.
-    m_language = candidates.front();
-    m_pending = std::async(std::launch::async, [folder, candidates] {
-        Loaded loaded;
-        for (const QString& name : candidates) {
-            const QString base = folder + name;
-            loaded.library = openLibrary(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
-            if (loaded.library) {
-                loaded.language = name;
-                break;
-            }
-        }
-        return loaded;
-    });
+    m_candidates = candidates;
+    if (!candidates.isEmpty())
+        m_language = candidates.front();
 }
 
 SpellChecker::~SpellChecker() = default;
 
+void SpellChecker::loadInBackground(std::function<void()> loaded)
+{
+    startLoading(std::move(loaded));
+}
+
+void SpellChecker::startLoading(std::function<void()> loaded) const
+{
+    if (m_loadStarted || m_candidates.isEmpty())
+        return;
+    m_loadStarted = true;
+    const QString folder = QStringLiteral("/usr/share/hunspell/");
+    m_pending = std::async(std::launch::async, [folder, candidates = m_candidates, loaded] {
+        Loaded result;
+        for (const QString& name : candidates) {
+            const QString base = folder + name;
+            result.library = openLibrary(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
+            if (result.library) {
+                result.language = name;
+                break;
+            }
+        }
+        if (loaded)
+            RunLoop::postToMainThread(loaded);
+        return result;
+    });
+}
+
+bool SpellChecker::isLoaded() const
+{
+    if (m_candidates.isEmpty())
+        return true;
+    if (!m_loadStarted)
+        return false;
+    return !m_pending.valid() || m_pending.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+bool SpellChecker::load()
+{
+    return library() != nullptr;
+}
+
 SpellChecker::Library* SpellChecker::library() const
 {
+    if (!m_loadStarted)
+        startLoading({});
     if (m_pending.valid()) {
         Loaded loaded = m_pending.get();
         m_library = std::move(loaded.library);
@@ -188,6 +218,7 @@ std::unique_ptr<SpellChecker::Library> SpellChecker::openLibrary(const QString& 
 
 bool SpellChecker::loadDictionary(const QString& affixPath, const QString& dictionaryPath)
 {
+    // What is being read in the background would otherwise replace this dictionary later.
     library();
     std::unique_ptr<Library> loaded = openLibrary(affixPath, dictionaryPath);
     if (!loaded)
@@ -199,8 +230,8 @@ bool SpellChecker::loadDictionary(const QString& affixPath, const QString& dicti
 
 bool SpellChecker::isAvailable() const
 {
-    // While the dictionary is still being read, one that was found is taken to be there.
-    if (m_pending.valid() && m_pending.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    // Until the dictionary is read, one that was found is taken to be there.
+    if (!isLoaded())
         return true;
     return library() != nullptr;
 }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <optional>
@@ -22,8 +23,15 @@ public:
     static SpellChecker& shared();
     ~SpellChecker();
 
-    // Whether there is a dictionary to judge words with; one still being read counts.
+    // Whether there is a dictionary to judge words with; one found but not read yet counts.
     bool isAvailable() const;
+    // Reading a dictionary takes tens of milliseconds, so it is read on another thread once words are
+    // first to be judged, never in the way of a window's first frame; loaded then runs on the main
+    // thread. Judging a word before that waits for the reading.
+    void loadInBackground(std::function<void()> loaded);
+    bool isLoaded() const;
+    // Reads the dictionary now if need be; answers whether there is one.
+    bool load();
     // The dictionary in use ("en_US"), empty when unavailable.
     QString language() const { return m_language; }
     // Loads a dictionary from aff and dic files; false when they or the library cannot be loaded.
@@ -65,6 +73,9 @@ private:
     static std::unique_ptr<Library> openLibrary(const QString& affixPath, const QString& dictionaryPath);
     // The dictionary, once read (waiting for the reading if need be); null when there is none.
     Library* library() const;
+    void startLoading(std::function<void()> loaded) const;
+    QStringList m_candidates;
+    mutable bool m_loadStarted = false;
     mutable std::future<Loaded> m_pending;
     mutable std::unique_ptr<Library> m_library;
     mutable QString m_language;

@@ -134,13 +134,21 @@ void TextView::checkSpellingInView()
     const Range selected = selectedRange();
     if (m_spellingHeldIndex >= 0 && (selected.length > 0 || selected.location != m_spellingHeldIndex))
         m_spellingHeldIndex = -1;
+    const SpellChecker& checker = SpellChecker::shared();
+    if (!checker.isLoaded()) {
+        SpellChecker::shared().loadInBackground([] {
+            for (TextView* view : liveTextViews())
+                if (view->m_spellChecking)
+                    view->scheduleSpellingPass();
+        });
+        return;
+    }
     m_spellingCheckedRect = visibleRect();
     const TextStorage& storage = textStorage();
     const qsizetype length = storage.length();
     const Range visible = visibleCharacterRange().intersection({0, length});
     if (length == 0)
         return;
-    const SpellChecker& checker = SpellChecker::shared();
     for (qsizetype at = visible.location; at <= visible.end() && at < length;) {
         const Range paragraph = storage.paragraphRange({at, 0});
         if (paragraph.isEmpty())

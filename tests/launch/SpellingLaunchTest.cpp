@@ -17,6 +17,7 @@
 #include "text/OVTextView.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTest>
@@ -54,13 +55,22 @@ protected:
         QTest::keyClick(host(), which, modifiers);
         settle();
     }
-    // The pass that judges what shows runs on the event loop's turn after an edit or a scroll.
+    // The pass that judges what shows runs on the event loop's turn after an edit or a scroll; the
+    // first one has the dictionary read on another thread, and runs again once it is.
     void settle()
     {
-        for (int i = 0; i < 3; ++i) {
-            QCoreApplication::processEvents();
-            RunLoop::main().fireDueTimers();
-        }
+        const auto turns = [] {
+            for (int i = 0; i < 3; ++i) {
+                QCoreApplication::processEvents();
+                RunLoop::main().fireDueTimers();
+            }
+        };
+        turns();
+        QElapsedTimer waited;
+        waited.start();
+        while (!SpellChecker::shared().isLoaded() && waited.elapsed() < 30000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        turns();
     }
     // Red pixels in the window under a word: its line's box and a little below it.
     int redUnder(const QImage& image, const Range& word) const

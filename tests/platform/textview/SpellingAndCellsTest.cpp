@@ -43,6 +43,8 @@ int redPixels(const QImage& image, const QRect& area)
 
 TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
 {
+    // Read now rather than on another thread once the first words are to be judged.
+    SpellChecker::shared().load();
     TextView view(Rect(0, 0, 300, 100));
     view.setString(QStringLiteral("teh cat sat"));
     view.setContinuousSpellCheckingEnabled(true);

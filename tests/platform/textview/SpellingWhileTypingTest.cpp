@@ -19,7 +19,7 @@ class SpellingWhileTyping : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!SpellChecker::shared().isAvailable())
+        if (!SpellChecker::shared().load())
             GTEST_SKIP() << "no Hunspell dictionary installed";
         SpellChecker::shared().setPersonalWordListPath(folder.filePath(QStringLiteral("words.txt")));
     }
