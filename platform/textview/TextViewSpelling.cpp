@@ -18,6 +18,8 @@ const QString kSpellingCheckedAttributeName = QStringLiteral("TextViewSpellingCh
 constexpr qsizetype kLongParagraph = 4096;
 constexpr qsizetype kLongParagraphMargin = 512;
 constexpr int kMostSuggestions = 5;
+// Seconds after the first words are to be judged that the dictionary is read.
+constexpr double kDictionaryReadingDelay = 0.3;
 
 bool isWordCharacter(QChar c)
 {
@@ -65,7 +67,7 @@ void TextView::setContinuousSpellCheckingEnabled(bool flag)
         // Judged once drawn, so the first frame of a window never waits for it.
         m_spellingCheckedRect = {};
         if (window())
-            setNeedsDisplay(true);
+            setNeedsDisplayInRect(visibleRect());
         else
             scheduleSpellingPass();
         return;
@@ -136,11 +138,17 @@ void TextView::checkSpellingInView()
         m_spellingHeldIndex = -1;
     const SpellChecker& checker = SpellChecker::shared();
     if (!checker.isLoaded()) {
-        SpellChecker::shared().loadInBackground([] {
-            for (TextView* view : liveTextViews())
-                if (view->m_spellChecking)
-                    view->scheduleSpellingPass();
-        });
+        // Read a moment after the window's first frame, and on another thread: a start that checks
+        // spelling is no slower to show its script.
+        const QString selector = QStringLiteral("loadInBackground");
+        if (!RunLoop::main().hasPendingPerform(&checker, selector))
+            RunLoop::main().performAfterDelay(kDictionaryReadingDelay, &checker, selector, [] {
+                SpellChecker::shared().loadInBackground([] {
+                    for (TextView* view : liveTextViews())
+                        if (view->m_spellChecking)
+                            view->scheduleSpellingPass();
+                });
+            });
         return;
     }
     m_spellingCheckedRect = visibleRect();

@@ -56,7 +56,7 @@ protected:
         settle();
     }
     // The pass that judges what shows runs on the event loop's turn after an edit or a scroll; the
-    // first one has the dictionary read on another thread, and runs again once it is.
+    // first one has the dictionary read on another thread a moment later, and runs again once it is.
     void settle()
     {
         const auto turns = [] {
@@ -66,6 +66,8 @@ protected:
             }
         };
         turns();
+        if (!SpellChecker::shared().isLoaded())
+            RunLoop::main().advanceManualClock(clock, 1.0);
         QElapsedTimer waited;
         waited.start();
         while (!SpellChecker::shared().isLoaded() && waited.elapsed() < 30000)
