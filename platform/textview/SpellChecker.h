@@ -30,6 +30,8 @@ public:
     // thread. Judging a word before that waits for the reading.
     void loadInBackground(std::function<void()> loaded);
     bool isLoaded() const;
+    // Whether the dictionary is being read now.
+    bool isLoading() const { return m_loadStarted && !isLoaded(); }
     // Reads the dictionary now if need be; answers whether there is one.
     bool load();
     // The dictionary in use ("en_US"), empty when unavailable.

@@ -70,7 +70,7 @@ protected:
             RunLoop::main().advanceManualClock(clock, 1.0);
         QElapsedTimer waited;
         waited.start();
-        while (!SpellChecker::shared().isLoaded() && waited.elapsed() < 30000)
+        while (SpellChecker::shared().isLoading() && waited.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         turns();
     }
