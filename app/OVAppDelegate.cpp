@@ -41,6 +41,7 @@
 #include "settings/OVSharedPreferencesAccess.h"
 #include "text/OVBookmarkController.h"
 #include "text/OVTextView.h"
+#include "window/OVDocumentWindowController.h"
 
 #include <QDebug>
 #include <QDir>
@@ -77,6 +78,8 @@ PlistDictionary OVAppDelegate::initialDefaultsDictionary()
     // Registered as off: the platform's full-screen menu item is not wanted on every window.
     defaults.insert(QStringLiteral("NSFullScreenMenuItemEverywhere"), false);
     defaults.insert(kEnableQuickZoomKey, true);
+    // As in the desktop's document editors, spelling is checked while typing until switched off.
+    defaults.insert(OVDocumentWindowController::kCheckSpellingWhileTypingKey, true);
     // Addresses of our own, empty until the user names one: no request is sent without it.
     defaults.insert(OVHardwareProfileDownload::kAddressKey, QString());
     defaults.insert(OVCrashReportSender::kAddressKey, QString());

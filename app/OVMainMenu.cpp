@@ -65,6 +65,12 @@ void buildEditMenu(Menu& menu)
     menu.addItem(MenuItem::separatorItem());
     // The find bar's own buttons go to the next and previous match.
     add(menu, text("menu-find-ellipsis", "Find…"), "performFindPanelAction:", QStringLiteral("f"))->setTag(1);
+    // Linux has no grammar checker to offer beside these.
+    Menu* spelling = addSubmenu(menu, text("menu-spelling", "Spelling"));
+    add(*spelling, text("menu-check-document-now", "Check Document Now"),
+        "checkSpelling:", QStringLiteral(";"));
+    add(*spelling, text("menu-check-spelling-while-typing", "Check Spelling While Typing"),
+        "toggleContinuousSpellChecking:");
     menu.addItem(MenuItem::separatorItem());
     add(menu, text("menu-quick-zoom", "Quick Zoom"), "toggleQuickZoomContent:");
     menu.addItem(MenuItem::separatorItem());

@@ -20,6 +20,7 @@
 #include "platform/appkit/ApplicationIcon.h"
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/DataFolder.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -29,6 +30,7 @@
 #include "platform/hvkit/HVKit.h"
 #include "platform/hvkit/HVLogger.h"
 #include "platform/hvkit/HVVersion.h"
+#include "platform/textview/SpellChecker.h"
 #include "prompter_view/OVBookmarkControllerPrompterHost.h"
 #include "prompter_view/OVFocusArrowView.h"
 #include "prompter_view/OVPrompterStandbyView.h"
@@ -317,6 +319,10 @@ std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& pat
     countLaunch();
     OVApplication::shared();
     installBlanking();
+    // The words the user taught the spelling checker, read afresh as a new process would.
+    SpellChecker::shared().setPersonalWordListPath(
+        DataFolder::path().isEmpty() ? QString()
+                                     : DataFolder::path() + QStringLiteral("/Spelling/Learned Words.txt"));
     // Where the shipped scripts and help pages are, installed or in the source tree of a build run:
     // a shipped script is never written over, and every help button finds its page.
     OVDocumentPackageReader::setShippedFolders({OVResourceFolder()});

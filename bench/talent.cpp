@@ -9,9 +9,11 @@
 #include "output/OVTalentWindowController.h"
 #include "platform/appkit/ClipView.h"
 #include "platform/appkit/FakeScreenProvider.h"
+#include "platform/appkit/RunLoop.h"
 #include "platform/appkit/ScreenProvider.h"
 #include "platform/text/AttributeNames.h"
 #include "platform/text/MutableAttributedString.h"
+#include "platform/textview/SpellChecker.h"
 #include "prompter_view/OVPrompterView.h"
 #include "prompter_view/OVScrollView.h"
 #include "prompting/OVCore.h"
@@ -78,7 +80,7 @@ struct Setup {
     std::unique_ptr<OVTalentWindowController> talent;
 };
 
-void typeOneCharacter(benchmark::State& state, bool withTalent)
+void typeOneCharacter(benchmark::State& state, bool withTalent, bool checksSpelling = false)
 {
     PromptedScript::application();
     bench::storeDefaultStyle();
@@ -86,11 +88,22 @@ void typeOneCharacter(benchmark::State& state, bool withTalent)
     OVTextView* document = setup.document();
     qsizetype at = document->textStorage().length() / 2;
     document->setSelectedRange({at, 0});
+    if (checksSpelling) {
+        // Typed where the operator looks, with the pass that judges the edited paragraph counted.
+        document->scrollRangeToVisible({at, 0});
+        SpellChecker::shared().load();
+        document->setContinuousSpellCheckingEnabled(true);
+        RunLoop::main().fireDueTimers();
+        if (!document->isContinuousSpellCheckingEnabled())
+            state.SkipWithError("no Hunspell dictionary installed");
+    }
     // Typed and taken back again, so that every iteration lays out a paragraph of the same length
     // and the figure does not depend on how many iterations the run took.
     for (auto _ : state) {
         document->insertText(QStringLiteral("a"));
         document->doCommandBySelector(QStringLiteral("deleteBackward:"));
+        if (checksSpelling)
+            RunLoop::main().fireDueTimers();
         benchmark::DoNotOptimize(setup.talent ? setup.talent->talentTextStorage().length() : 0);
     }
     state.SetItemsProcessed(state.iterations() * 2);
@@ -109,6 +122,13 @@ void BM_TypeOneCharacterWithTalentReplay(benchmark::State& state)
     typeOneCharacter(state, true);
 }
 BENCHMARK(BM_TypeOneCharacterWithTalentReplay)->Unit(benchmark::kMicrosecond);
+
+// As above with spelling checked while typing: the key, its replay and the pass after it.
+void BM_TypeOneCharacterWithTalentAndSpelling(benchmark::State& state)
+{
+    typeOneCharacter(state, true, true);
+}
+BENCHMARK(BM_TypeOneCharacterWithTalentAndSpelling)->Unit(benchmark::kMicrosecond);
 
 void draw(OVPrompterView& view, QImage& frame)
 {

@@ -71,8 +71,9 @@ std::vector<RulerMarker> OVLayoutManager::rulerMarkersForTextView(const LayoutVi
     std::vector<RulerMarker> markers = LayoutManager::rulerMarkersForTextView(view, style);
     const auto* textView = dynamic_cast<const OVTextView*>(view);
     const bool normalizing =
-        textView ? textView->alwaysNormalizeParagraphIndents()
-                 : UserDefaults::shared().boolForKey(QStringLiteral("editingAlwaysNormalizeParagraphIndents"));
+        textView
+            ? textView->alwaysNormalizeParagraphIndents()
+            : UserDefaults::shared().boolForKey(QStringLiteral("editingAlwaysNormalizeParagraphIndents"));
     if (!normalizing || rulerMarkerFilterGaveUp())
         return markers;
     std::vector<RulerMarker> filtered = markers;
@@ -137,12 +138,15 @@ void OVLayoutManager::drawBackgroundForGlyphRange(QPainter& painter, const Range
         });
 }
 
-bool OVLayoutManager::drawsOwnSpellingUnderlines() const
+bool OVLayoutManager::isMagnified() const
 {
-    if (!quickZoomUseSpellCheckEnhancement())
-        return false;
     const OVTextView* view = customTextView();
     return view && std::abs(prompterScaleFactor(*view) - 1.0) >= 0.00001;
+}
+
+bool OVLayoutManager::drawsOwnSpellingUnderlines() const
+{
+    return quickZoomUseSpellCheckEnhancement() && isMagnified();
 }
 
 void OVLayoutManager::drawLineFragment(QPainter& painter, const LineFragment& fragment, const Point& origin)

@@ -10,7 +10,8 @@ class OVTextView;
 
 // The layout manager of every script view: it draws the operator's marks under the glyphs (with the
 // selection over them), and in magnified prompters its own thin dotted spelling and grammar
-// underlines, which keep their on-screen size where the plain ones would grow with the text.
+// underlines, which keep their on-screen size where the plain ones would grow with the text; without
+// quickZoomUseSpellCheckEnhancement a magnified prompter shows no spelling marks at all.
 class OVLayoutManager : public LayoutManager {
 public:
     using LayoutManager::LayoutManager;
@@ -29,7 +30,7 @@ public:
     void drawBackgroundForGlyphRange(QPainter& painter, const Range& glyphRange,
                                      const Point& origin) override;
     void drawLineFragment(QPainter& painter, const LineFragment& fragment, const Point& origin) override;
-    bool drawsSpellingStateUnderlines() const override { return !drawsOwnSpellingUnderlines(); }
+    bool drawsSpellingStateUnderlines() const override { return !isMagnified(); }
     // While indents are normalised on every edit, a dragged indent would be undone by the next
     // keystroke: the ruler then offers the tab stops only.
     std::vector<RulerMarker> rulerMarkersForTextView(const LayoutView* view,
@@ -37,5 +38,6 @@ public:
     static const QStringList& _sharedIndentRulerMarkerRepresentedObjects();
 
 private:
+    bool isMagnified() const;
     bool drawsOwnSpellingUnderlines() const;
 };

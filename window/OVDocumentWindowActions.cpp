@@ -10,6 +10,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextStorage.h"
+#include "platform/textview/SpellChecker.h"
 #include "platform/textview/TextView.h"
 #include "prompter_view/OVFocusArrowView.h"
 #include "prompter_view/OVScrollView.h"
@@ -132,6 +133,7 @@ void OVDocumentWindowController::installActions()
     });
     installTextSizeActions();
     installEditorActions();
+    installSpellingActions();
     installSizingActions();
     installPropertiesActions();
     installPDFAndPrintActions();
@@ -214,6 +216,7 @@ void OVDocumentWindowController::_updateMenuItems() const
     state("toggleBlanking:", m_core->isBlanking());
     state("toggleMarkedTextVisible:", editorTextView() && editorTextView()->drawsMarkedText());
     state("toggleRuler:", textView() && textView()->isRulerVisible());
+    state("toggleContinuousSpellChecking:", checksSpellingWhileTyping());
     updateSizingMenuItems(*menu);
 }
 
@@ -250,6 +253,8 @@ bool OVDocumentWindowController::validateUserInterfaceItem(const UserInterfaceIt
         return m_toolbar && m_toolbar->canRunCustomization();
     if (action == QLatin1String("toggleQuickZoomContent:"))
         return m_core->isModeEdit() && editable;
+    if (action == QLatin1String("toggleContinuousSpellChecking:"))
+        return m_core->isModeEdit() && editable && SpellChecker::shared().isAvailable();
     if (action == QLatin1String("toggleBlanking:"))
         return m_core->canBlankScreen();
     if (action == QLatin1String("markText:"))

@@ -242,6 +242,7 @@ void OVDocumentWindowController::windowDidLoad()
     // Marks made while prompting show when the operator is back in Edit mode.
     if (OVTextView* text = editorTextView())
         text->setDrawsMarkedText(true);
+    setUpSpellChecking();
     m_bookmarkBindingsToken = OVBookmarkController::sharedBookmarkController().addBindingsObserver(
         [this] { _updateBookmarkSegmentsEnabled(); });
     _setEnableMainWindowRequiredControls(Application::shared().mainWindow() == own);

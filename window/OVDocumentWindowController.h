@@ -66,6 +66,11 @@ public:
     explicit OVDocumentWindowController(OVCore* core = nullptr);
     ~OVDocumentWindowController() override;
 
+    // The user default behind "Check Spelling While Typing" (on from the start).
+    static const QString kCheckSpellingWhileTypingKey;
+    // Whether script windows check spelling in Edit mode: the setting, and a dictionary to do it with.
+    static bool checksSpellingWhileTyping();
+
     OVCore& prompterCore() const { return *m_core; }
     OVDocumentPrompterView* documentPrompterView() const { return m_prompterView; }
     TextView* textView() const;
@@ -287,6 +292,10 @@ private:
     void installActions();
     void installTextSizeActions();
     void installEditorActions();
+    // "toggleContinuousSpellChecking:" and the script's following of the setting.
+    void installSpellingActions();
+    void setUpSpellChecking();
+    void applySpellCheckingSetting();
     // Export as PDF and Print, in a file of their own.
     void installPDFAndPrintActions();
     bool validateEditorAction(const UserInterfaceItem& item, bool* enabled) const;

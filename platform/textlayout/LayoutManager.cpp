@@ -532,10 +532,11 @@ void LayoutManager::setTemporaryAttributes(const AttributeDictionary& attributes
 }
 
 void LayoutManager::addTemporaryAttribute(const QString& name, const AttributeValue& value,
-                                          const Range& range)
+                                          const Range& range, bool invalidatesDisplay)
 {
     d->temporary.add(name, value, range);
-    invalidateDisplayForCharacterRange(range);
+    if (invalidatesDisplay)
+        invalidateDisplayForCharacterRange(range);
 }
 
 void LayoutManager::addTemporaryAttributes(const AttributeDictionary& attributes, const Range& range)
@@ -544,10 +545,11 @@ void LayoutManager::addTemporaryAttributes(const AttributeDictionary& attributes
     invalidateDisplayForCharacterRange(range);
 }
 
-void LayoutManager::removeTemporaryAttribute(const QString& name, const Range& range)
+void LayoutManager::removeTemporaryAttribute(const QString& name, const Range& range, bool invalidatesDisplay)
 {
     d->temporary.remove(name, range);
-    invalidateDisplayForCharacterRange(range);
+    if (invalidatesDisplay)
+        invalidateDisplayForCharacterRange(range);
 }
 
 AttributeDictionary LayoutManager::temporaryAttributesAtCharacterIndex(qsizetype index,

@@ -160,9 +160,12 @@ public:
     // Temporary attributes: drawn, never stored, shifted with edits; characters inserted inside a
     // temporary run do not take it.
     void setTemporaryAttributes(const AttributeDictionary& attributes, const Range& range);
-    void addTemporaryAttribute(const QString& name, const AttributeValue& value, const Range& range);
+    // Bookkeeping a subclass or view keeps beside what is drawn need not redraw anything: pass
+    // invalidatesDisplay false.
+    void addTemporaryAttribute(const QString& name, const AttributeValue& value, const Range& range,
+                               bool invalidatesDisplay = true);
     void addTemporaryAttributes(const AttributeDictionary& attributes, const Range& range);
-    void removeTemporaryAttribute(const QString& name, const Range& range);
+    void removeTemporaryAttribute(const QString& name, const Range& range, bool invalidatesDisplay = true);
     AttributeDictionary temporaryAttributesAtCharacterIndex(qsizetype index,
                                                             Range* effectiveRange = nullptr) const;
     // The value of one temporary attribute with the longest range within limit over which it holds.

@@ -15,7 +15,6 @@
 #include "platform/text/AttributeNames.h"
 #include "platform/text/TextAttachment.h"
 #include "platform/textview/FindBar.h"
-#include "platform/textview/SpellChecker.h"
 #include "platform/textview/TextViewCommands.h"
 
 #include <QBuffer>
@@ -30,8 +29,7 @@
 
 static const QString kHideFindIndicatorSelector = QStringLiteral("hideFindIndicator");
 
-// Every live text view, oldest first, so a text can find the view that shows it.
-static std::vector<TextView*>& liveTextViews()
+std::vector<TextView*>& TextView::liveTextViews()
 {
     static std::vector<TextView*> views;
     return views;
@@ -100,6 +98,7 @@ void TextView::registerActions()
     setActionHandler(QStringLiteral("performFindPanelAction:"),
                      command(QStringLiteral("performFindPanelAction:")),
                      [this](const UserInterfaceItem&) { return m_usesFindBar; });
+    registerSpellingActions();
 }
 
 TextView::~TextView()
@@ -109,6 +108,7 @@ TextView::~TextView()
     *m_rulerClient = nullptr;
     RunLoop::main().cancelPreviousPerformRequests(this, kHideFindIndicatorSelector);
     RunLoop::main().cancelPreviousPerformRequests(this, QStringLiteral("prepareContentInRect:"));
+    RunLoop::main().cancelPreviousPerformRequests(this, QStringLiteral("checkSpellingInView"));
     dropAllBands();
     stopBlink();
     if (m_layoutManager) {
@@ -198,6 +198,10 @@ void TextView::layoutChanged(const Range& range, bool heightChanged)
     // Bands are dropped here for what the change touches, wherever it lies; the redrawing asked for
     // below covers the shown lines only, and the view's growth alone changes no band.
     dropBandsForLayoutChange(range, heightChanged);
+    // Text changed by any route is judged once it shows; before the view is first drawn its drawing
+    // calls for the first pass.
+    if (m_spellChecking && !m_spellingCheckedRect.isEmpty())
+        scheduleSpellingPass();
     struct HoldBands {
         explicit HoldBands(bool& flag) : m_flag(flag), m_was(flag) { flag = true; }
         ~HoldBands() { m_flag = m_was; }
@@ -833,6 +837,8 @@ void TextView::drawRect(QPainter& painter, const Rect& dirtyRect)
             if (caret && caret->intersects(dirtyRect.insetBy(-2, 0)))
                 drawInsertionPoint(painter, *caret, m_insertionPointColor);
         }
+        if (m_spellChecking)
+            noteSpellingDrawn();
         const QString selector = QStringLiteral("prepareContentInRect:");
         if (m_preparesContent && !RunLoop::main().hasPendingPerform(this, selector))
             RunLoop::main().performAfterDelay(
@@ -895,7 +901,7 @@ void TextView::drawInsertionPoint(QPainter& painter, const Rect& rect, const QCo
     painter.fillRect(QRectF(rect.minX(), rect.minY(), 1, rect.height()), color);
 }
 
-// Find bar and spelling.
+// Find bar.
 
 bool TextView::isFindBarVisible() const
 {
@@ -909,25 +915,6 @@ FindBar* TextView::findBar()
     if (!m_findBar)
         m_findBar = std::make_unique<FindBar>(*this);
     return m_findBar.get();
-}
-
-void TextView::setContinuousSpellCheckingEnabled(bool flag)
-{
-    const bool enabled = flag && SpellChecker::shared().isAvailable();
-    if (enabled == m_spellChecking)
-        return;
-    m_spellChecking = enabled;
-    if (enabled)
-        checkSpellingInRange({0, textStorage().length()});
-    else
-        m_layoutManager->removeTemporaryAttribute(kSpellingStateAttributeName, {0, textStorage().length()});
-}
-
-void TextView::checkSpellingInRange(const Range& range)
-{
-    if (!m_spellChecking)
-        return;
-    SpellChecker::shared().markMisspellings(*m_layoutManager, range);
 }
 
 TextView* TextView::primaryTextViewForString(const MutableAttributedString& string)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariant>
 
@@ -258,10 +259,25 @@ public:
     void scrollDocumentByLines(int lines);
     void scrollDocumentBy(double distance);
 
-    // Continuous spell checking; stays off when no dictionary is installed.
+    // Continuous spell checking; stays off when no dictionary is installed. Only the paragraphs in
+    // view are judged, on the event loop's pass after they come into view or change, never as a key is
+    // typed; the word being typed is judged once the caret leaves it. Off clears every mark.
     bool isContinuousSpellCheckingEnabled() const { return m_spellChecking; }
     void setContinuousSpellCheckingEnabled(bool flag);
+    // Judges the paragraphs range touches now.
     void checkSpellingInRange(const Range& range);
+    // "checkSpelling:": selects the next misspelled word after the selection, from the start again
+    // when none follows; false when the text has none.
+    bool checkSpelling();
+    // The word marked misspelled at index, if any.
+    std::optional<Range> misspelledWordRangeAtIndex(qsizetype index) const;
+    // Replaces a word with a correction as one undoable change, as the user would.
+    bool changeSpelling(const Range& word, const QString& correction);
+    // Words ignored in this view's text for as long as the view lives (the script, this session).
+    void ignoreSpelling(const QString& word);
+    const QSet<QString>& ignoredWords() const { return m_ignoredWords; }
+    // Adds word to the personal word list; every view judges its text again.
+    void learnSpelling(const QString& word);
 
     // Draws attention to range for a moment, as a find does to what it found; an empty range takes
     // the indicator away at once.
@@ -451,7 +467,24 @@ private:
     bool m_usesFindBar = true;
     std::unique_ptr<FindBar> m_findBar;
     std::unique_ptr<Menu> m_contextMenu;
+    // Every live text view, oldest first, so a text can find the view that shows it.
+    static std::vector<TextView*>& liveTextViews();
     bool m_spellChecking = false;
+    void registerSpellingActions();
+    void scheduleSpellingPass();
+    void checkSpellingInView();
+    void noteSpellingEdit();
+    void noteSpellingDrawn();
+    void clearSpellingMarks();
+    // Suggestions, Ignore and Learn over the misspelled word under the click, on top of menu.
+    void addSpellingItems(Menu& menu, const Event& event);
+    QSet<QString> m_ignoredWords;
+    // The visible rectangle the last pass judged: drawing somewhere else calls for another.
+    Rect m_spellingCheckedRect;
+    // The caret after typing that ends a word: that word waits until the caret moves on.
+    qsizetype m_spellingHeldIndex = -1;
+    // The word the context menu offers corrections for.
+    Range m_spellingMenuWord;
     bool m_usesRuler = true;
     // Handed to this view's ruler, cleared on destruction: the ruler lives in the scroll view and
     // may outlast the view.

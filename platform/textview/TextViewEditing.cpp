@@ -117,7 +117,7 @@ void TextView::didChangeText()
         m_delegate->textDidChange(*this);
     NotificationCenter::shared().postNotification(kTextDidChangeNotification, this);
     if (m_spellChecking)
-        checkSpellingInRange(textStorage().paragraphRange(selectedRange()));
+        noteSpellingEdit();
 }
 
 void TextView::breakUndoCoalescing()

@@ -19,7 +19,8 @@ void TextView::keyDown(Event& event)
         View::keyDown(event);
         return;
     }
-    const TextViewKeyBinding binding = TextViewKeyBindings::bindingForKeyDown(event, m_editable, m_usesFindBar);
+    const TextViewKeyBinding binding =
+        TextViewKeyBindings::bindingForKeyDown(event, m_editable, m_usesFindBar);
     switch (binding.action) {
     case TextViewKeyBinding::Action::Command:
         doCommandBySelector(binding.argument);
@@ -125,13 +126,13 @@ Responder* chainTargetForAction(Responder* responder, const QString& action)
 
 Menu* TextView::menuForEvent(const Event& event)
 {
-    Q_UNUSED(event);
     if (!m_selectable)
         return nullptr;
     if (!m_contextMenu)
         m_contextMenu = std::make_unique<Menu>();
     Menu& menu = *m_contextMenu;
     menu.removeAllItems();
+    addSpellingItems(menu, event);
     const auto add = [&](const QString& title, const char* action, const char* key) {
         MenuItem* item = menu.addItemWithTitle(title, QString::fromLatin1(action), QString::fromLatin1(key));
         item->setTarget(chainTargetForAction(this, item->action()));

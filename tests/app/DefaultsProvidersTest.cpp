@@ -127,8 +127,10 @@ TEST(DefaultsProvidersTest, AdvancedPaneRegistersAutomaticChoicesAndTheirCustomV
 TEST(DefaultsProvidersTest, DelegateDocumentAndPreviewRegisterTheirOwnKeys)
 {
     const PlistDictionary delegate = OVAppDelegate::initialDefaultsDictionary();
-    EXPECT_EQ(delegate.size(), 6);
+    EXPECT_EQ(delegate.size(), 7);
     EXPECT_EQ(valueOf(delegate, "enableQuickZoom"), PlistValue(true));
+    // Spelling is checked while typing from the first start.
+    EXPECT_EQ(valueOf(delegate, "checkSpellingWhileTyping"), PlistValue(true));
     // No update feed unless the build names one.
     EXPECT_EQ(valueOf(delegate, "SUFeedURL"), PlistValue(QString()));
     EXPECT_EQ(valueOf(delegate, "NSFullScreenMenuItemEverywhere"), PlistValue(false));

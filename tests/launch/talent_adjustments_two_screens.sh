@@ -117,8 +117,10 @@ talent=1920x1080+1920+0
 start_x 1920x1080 1920x1080
 start_openbox
 
-# 1. Adjustments on: the operator's Edit-mode lines first, then Prompt mode.
-fresh_settings "	<key>enableTalentContentAdjustments</key><true/>
+# 1. Adjustments on: the operator's Edit-mode lines first, then Prompt mode. The lines' made-up
+# words would carry spelling marks in the editor, rows of ink between the lines: checking is off.
+fresh_settings "	<key>checkSpellingWhileTyping</key><false/>
+	<key>enableTalentContentAdjustments</key><true/>
 	<key>contentInvertTextAndBackgroundColor</key><true/>
 	<key>contentTextMagnificationFactor</key><real>2.1</real>"
 start_orvane adjusted

@@ -122,9 +122,10 @@ TEST_F(OVLayoutManagerTest, MagnifiedPromptersGetThinDottedSpellingAndGrammarUnd
     EXPECT_GT(countIn(magnified, *view, grammar, QColor(0, 255, 0), 40), 3);
     EXPECT_EQ(countIn(magnified, *view, {6, 6}, QColor(255, 0, 0), 40), 0);
 
+    // Without the enhancement a magnified prompter shows no spelling marks.
     OVLayoutManager::_setQuickZoomUseSpellCheckEnhancement(false);
-    EXPECT_EQ(countIn(render(), *view, misspelled, QColor(255, 0, 0), 40),
-              countIn(plain, *view, misspelled, QColor(255, 0, 0), 40));
+    EXPECT_GT(countIn(plain, *view, misspelled, QColor(255, 0, 0), 40), 3);
+    EXPECT_EQ(countIn(render(), *view, misspelled, QColor(255, 0, 0), 40), 0);
 }
 
 } // namespace

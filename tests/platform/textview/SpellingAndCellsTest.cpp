@@ -1,3 +1,4 @@
+#include "platform/appkit/RunLoop.h"
 #include "platform/text/TextAttachment.h"
 #include "platform/textlayout/AttachmentCell.h"
 #include "platform/textview/SpellChecker.h"
@@ -42,6 +43,8 @@ int redPixels(const QImage& image, const QRect& area)
 
 TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
 {
+    // Read now rather than on another thread once the first words are to be judged.
+    SpellChecker::shared().load();
     TextView view(Rect(0, 0, 300, 100));
     view.setString(QStringLiteral("teh cat sat"));
     view.setContinuousSpellCheckingEnabled(true);
@@ -54,6 +57,8 @@ TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
         GTEST_SKIP() << "no Hunspell dictionary installed";
     }
     EXPECT_TRUE(view.isContinuousSpellCheckingEnabled());
+    // Judged on the event loop's next pass.
+    RunLoop::main().fireDueTimers();
     Range misspelled;
     EXPECT_EQ(view.layoutManager()
                   ->temporaryAttribute(kSpellingStateAttributeName, 1, &misspelled, {0, 11})
@@ -65,6 +70,7 @@ TEST(SpellingTest, MisspelledWordsGetTheSpellingStateWhenADictionaryExists)
     // Typing a fix clears the mark.
     view.setSelectedRange({0, 3});
     view.insertText(QStringLiteral("the"));
+    RunLoop::main().fireDueTimers();
     EXPECT_TRUE(
         view.layoutManager()->temporaryAttribute(kSpellingStateAttributeName, 1, nullptr, {0, 11}).isNull());
     view.setContinuousSpellCheckingEnabled(false);
