@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The built program under openbox, driven as a new user drives it. A click into the script, the Edit
 # menu opened with the mouse and closed with Esc, then " a b c" typed: every key, spaces too, reaches
-# the script and no menu opens again. Then File > Properties… and a name typed at once: the whole name
-# becomes the script's author. Saved, the script holds both.
+# the script and no menu opens again. Then File > Properties… and a name typed at once, before the
+# window manager could map the sheet: the whole name becomes the script's author. Saved, the script
+# holds both.
 #   typing_lands_smoke.sh ORVANE SCRIPT WORKDIR
 # Exits 77 (skipped) only when the X tools or the window manager cannot be had.
 set -euo pipefail
@@ -101,8 +102,16 @@ echo "three times the Edit menu opened with the mouse and closed with Esc gave t
 closed=$(popup_windows)
 xdotool mousemove $((X + 19)) $((Y + 10)) click 1
 await_true "the File menu to open" 30 menu_opened "$closed"
-# Properties… is the third item from the end.
-xdotool key Up Up Up Return type --delay 20 "Jane Doe"
+# Properties… is the third item from the end. The window manager is held while the sheet opens, so
+# that it cannot be mapped and given the keyboard before the name is typed: as on a busy machine,
+# the keys go to the script's window, which the sheet blocks, and must reach the sheet all the same.
+xdotool key Up Up Up
+kill -STOP "$wm_pid"
+at_exit 'kill -CONT $wm_pid 2>/dev/null || true'
+xdotool key Return
+await_true "the File menu to close" 30 popups_at_most "$closed"
+xdotool type --delay 20 "Jane Doe"
+kill -CONT "$wm_pid"
 await "the Properties sheet" 30 focus_named '^Properties$'
 sheet=$found
 xdotool key Return Return
