@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QActionEvent>
-#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -70,8 +69,10 @@ private:
         if (!m_bar)
             return true;
         m_openedByMouse = false;
+        // Straight to the bar: the program's key monitors heard the user's Esc already and must not
+        // take this one for a second (in Prompt mode Esc leaves it).
         QKeyEvent leave(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(m_bar, &leave);
+        static_cast<QObject*>(m_bar.data())->event(&leave);
         if (before && before != m_bar && window->focusWidget() == m_bar)
             before->setFocus(Qt::PopupFocusReason);
         return true;
