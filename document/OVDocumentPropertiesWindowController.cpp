@@ -283,8 +283,10 @@ void OVDocumentPropertiesWindowController::windowDidLoad()
     m_tableView->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_tableView->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tableView->setWordWrap(true);
+    // Typing edits the chosen value at once, so what is typed as the sheet opens goes into the first.
     m_tableView->setEditTriggers(m_editable
-                                     ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                           QAbstractItemView::AnyKeyPressed
                                      : QAbstractItemView::NoEditTriggers);
     layout->addWidget(m_tableView);
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,

@@ -772,38 +772,34 @@ void OVBookmarkController::removeBookmarksInRanges(const std::vector<Range>& ran
     if (!m_textView || ranges.empty())
         return;
     TextStorage& storage = m_textView->textStorage();
-    std::vector<Range> changed;
-    std::vector<MutableAttributedString> kept;
-    QStringList replacements;
+    // Only the bookmarks go, each on its own, so the text around them and a caret in it stay put.
+    std::vector<Range> removed;
     for (const Range& line : selectedLineRanges(storage, ranges)) {
         if (!NSAttributedStringOVBookmarkAdditions::containsBookmarkAttachmentInRange(storage, line))
             continue;
-        // Each kept character keeps its own attributes.
-        MutableAttributedString result;
         for (qsizetype c = 0; c < line.length; ++c) {
             const qsizetype index = line.location + c;
-            const auto attachment = storage.attribute(kAttachmentAttributeName, index).attachment();
-            if (storage.characterAtIndex(index) != kAttachmentCharacter || !attachment ||
-                !NSTextAttachmentOVBookmarkAdditions::isBookmark(*attachment)) {
-                result.append(storage.attributedSubstring({index, 1}));
+            if (storage.characterAtIndex(index) != kAttachmentCharacter)
                 continue;
-            }
+            const auto attachment = storage.attribute(kAttachmentAttributeName, index).attachment();
+            if (!attachment || !NSTextAttachmentOVBookmarkAdditions::isBookmark(*attachment))
+                continue;
             // A bookmark that opens a line may have brought one blank along; a run of blanks is text.
             const auto blankAt = [&](qsizetype i) {
                 return i < line.length && storage.characterAtIndex(line.location + i) == u' ';
             };
-            if (c == 0 && blankAt(1) && !blankAt(2))
+            const bool withBlank = c == 0 && blankAt(1) && !blankAt(2);
+            removed.push_back({index, withBlank ? 2 : 1});
+            if (withBlank)
                 ++c;
         }
-        changed.push_back(line);
-        replacements << result.string();
-        kept.push_back(std::move(result));
     }
-    if (changed.empty() || !m_textView->shouldChangeTextInRanges(changed, replacements))
+    if (removed.empty() || !m_textView->shouldChangeTextInRanges(
+                               removed, QStringList(qsizetype(removed.size()), QStringLiteral(""))))
         return;
     storage.beginEditing();
-    for (qsizetype i = qsizetype(changed.size()) - 1; i >= 0; --i)
-        storage.replaceCharacters(changed[i], kept[i]);
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it)
+        storage.deleteCharacters(*it);
     storage.endEditing();
     if (UndoManager* undo = m_textView->undoManager())
         undo->setActionName(HVLocalizedString::localizedString(QStringLiteral("bookmark-remove-bookmarks"),

@@ -4,6 +4,7 @@
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/EventTranslation.h"
 #include "platform/appkit/GlobalCoordinates.h"
+#include "platform/appkit/OpeningDialogKeys.h"
 #include "platform/appkit/Window.h"
 #include "platform/appkit/WindowManagerState.h"
 #include "platform/foundation/Clock.h"
@@ -204,6 +205,7 @@ Application::Application()
     });
     m_focusKeeper = std::make_unique<FocusKeeper>(*this);
     app->installEventFilter(m_focusKeeper.get());
+    deliverKeysToOpeningDialogs();
 }
 
 void Application::keyboardLeft(QWindow* closed)

@@ -5,6 +5,7 @@
 #include "platform/appkit/AppKitLog.h"
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/MenuBarKeyboard.h"
 #include "platform/appkit/RectFunctions.h"
 #include "platform/appkit/Timer.h"
 #include "platform/appkit/View.h"
@@ -148,6 +149,7 @@ void Window::setMenuBar(QMenuBar* bar)
         m_menuBar->setParent(m_host.get());
         // A bar that takes the focus would keep key events from the responder chain.
         m_menuBar->setFocusPolicy(Qt::NoFocus);
+        releaseKeyboardAfterMouseMenus(*m_menuBar);
     }
     layOutContent();
 }

@@ -19,6 +19,10 @@ void postOnMainThread(const QString& name, const TextStorage* storage)
     NotificationCenter::shared().postNotification(name, storage);
 }
 
+// Past this many character changes in one edit (a whole document rewritten piece by piece) keeping
+// them apart costs more than it tells: the edit's own range stands for them.
+constexpr size_t kMostCharacterChangesKept = 4096;
+
 } // namespace
 
 TextStorage::TextStorage(const QString& string, const AttributeDictionary& attributes)
@@ -45,9 +49,18 @@ void TextStorage::endEditing()
         processEditing();
 }
 
-void TextStorage::accumulate(TextStorageEdit& edit, unsigned editedMask, const Range& range,
-                             qsizetype changeInLength)
+void TextStorage::accumulate(TextStorageEdit& edit, std::vector<TextStorageEdit>& changes,
+                             unsigned editedMask, const Range& range, qsizetype changeInLength)
 {
+    if (editedMask & TextStorageEditedCharacters) {
+        const bool first = !(edit.editedMask & TextStorageEditedCharacters);
+        // An empty list after character changes means there were too many to keep.
+        if (first || (!changes.empty() && changes.size() < kMostCharacterChangesKept))
+            changes.push_back(
+                {editedMask, Range{range.location, range.length + changeInLength}, changeInLength});
+        else
+            changes.clear();
+    }
     if (edit.editedMask == 0) {
         edit.editedRange = Range{range.location, range.length + changeInLength};
         edit.changeInLength = changeInLength;
@@ -66,7 +79,10 @@ void TextStorage::edited(unsigned editedMask, const Range& range, qsizetype chan
 {
     if (editedMask == 0)
         return;
-    accumulate(m_deliveringEdited ? m_next : m_pending, editedMask, range, changeInLength);
+    if (m_deliveringEdited)
+        accumulate(m_next, m_nextChanges, editedMask, range, changeInLength);
+    else
+        accumulate(m_pending, m_pendingChanges, editedMask, range, changeInLength);
     if (m_editingDepth == 0 && !m_processing)
         processEditing();
 }
@@ -87,6 +103,7 @@ void TextStorage::processEditing()
         deliver(Phase::Edited);
         m_deliveringEdited = false;
         m_pending = std::exchange(m_next, TextStorageEdit());
+        m_pendingChanges = std::exchange(m_nextChanges, {});
         if (m_editingDepth > 0)
             break;
     }

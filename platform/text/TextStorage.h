@@ -47,6 +47,10 @@ public:
     Range editedRange() const { return m_pending.editedRange; }
     qsizetype changeInLength() const { return m_pending.changeInLength; }
     bool isEditing() const { return m_editingDepth > 0; }
+    // The character changes the edit being processed gathered, in the order they were made, each as
+    // it stood when made. Empty when the edit changed attributes only, or when it gathered more
+    // changes than are worth keeping apart: then the edit as a whole stands for them.
+    const std::vector<TextStorageEdit>& characterChanges() const { return m_pendingChanges; }
 
     // Observers are called in the order they were added within their phase. A token stays valid until
     // removed; removing one during delivery stops its calls at once.
@@ -61,12 +65,14 @@ private:
     };
 
     void deliver(Phase phase);
-    static void accumulate(TextStorageEdit& edit, unsigned editedMask, const Range& range,
-                           qsizetype changeInLength);
+    static void accumulate(TextStorageEdit& edit, std::vector<TextStorageEdit>& changes, unsigned editedMask,
+                           const Range& range, qsizetype changeInLength);
 
     TextStorageEdit m_pending;
+    std::vector<TextStorageEdit> m_pendingChanges;
     // Edits made while edit observers run; they form the next edit.
     TextStorageEdit m_next;
+    std::vector<TextStorageEdit> m_nextChanges;
     int m_editingDepth = 0;
     bool m_processing = false;
     bool m_deliveringEdited = false;

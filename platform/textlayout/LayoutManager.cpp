@@ -303,9 +303,16 @@ void LayoutManager::idleLayout()
 
 void LayoutManager::storageEdited(const TextStorageEdit& edit)
 {
-    // Temporary attributes follow the edit first: observers of the new layout draw them.
+    // Temporary attributes and the views' selections follow the edit first: observers of the new
+    // layout draw them, and a selection left behind would be cut back to the shorter text.
     d->temporary.textEdited(edit, d->storage->length());
+    const std::vector<LayoutView*> views = d->textViews;
+    for (LayoutView* view : views)
+        view->textWillLayOutEdit(*d->storage, edit);
     d->cache.storageEdited(edit);
+    for (LayoutView* view : views)
+        if (std::find(d->textViews.begin(), d->textViews.end(), view) != d->textViews.end())
+            view->textDidLayOutEdit();
 }
 
 QList<QTextLayout::FormatRange> LayoutManager::formatsForParagraph(const Range& paragraphRange) const

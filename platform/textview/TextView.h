@@ -157,6 +157,8 @@ public:
     void setInactiveSelectionColor(const QColor& color);
     // The selection colour for the current state (active in the key window, or not).
     QColor selectionColorForDrawing() const override;
+    void textWillLayOutEdit(const TextStorage& storage, const TextStorageEdit& edit) override;
+    void textDidLayOutEdit() override;
     // Whether the view is the first responder of the key window, so its caret blinks.
     bool isActive() const;
     // Lets tests and offscreen renders draw the active state without a key window.
@@ -455,6 +457,8 @@ private:
     std::shared_ptr<TextUndo> m_typingUndo;
     quint64 m_typingUndoChangeCount = 0;
     bool m_changingText = false;
+    // The selection before an edit made around the view moved it, until layout has the edit.
+    std::optional<std::vector<Range>> m_selectionBeforeEdit;
     Pasteboard* m_pasteboard = nullptr;
     std::unique_ptr<Timer> m_blinkTimer;
     bool m_caretOn = false;

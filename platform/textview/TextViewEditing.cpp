@@ -10,6 +10,23 @@
 
 #include <algorithm>
 
+namespace {
+
+// Where a position in the text before an edit stands after it, as a caret follows its text: one up to
+// where the changed characters begin stays, one past them moves by the change in length, one inside
+// them goes to their end. Text inserted right at the position goes after it.
+qsizetype positionAfterEdit(qsizetype position, const TextStorageEdit& edit)
+{
+    const qsizetype oldEnd = edit.editedRange.location + edit.editedRange.length - edit.changeInLength;
+    if (position <= edit.editedRange.location)
+        return position;
+    if (position >= oldEnd)
+        return position + edit.changeInLength;
+    return edit.editedRange.end();
+}
+
+} // namespace
+
 // What undoing one user change needs: the range the change left in the text and what stood there
 // before. Undoing swaps the two and registers the swap back.
 struct TextView::TextUndo {
@@ -109,6 +126,49 @@ void TextView::applyUndo(const std::shared_ptr<TextUndo>& undo)
     m_typingUndo.reset();
     setSelectedRange(undo->original.length() > 0 ? inverse->range : Range{range.location, 0});
     didChangeText();
+}
+
+void TextView::textWillLayOutEdit(const TextStorage& storage, const TextStorageEdit& edit)
+{
+    // The view's own edits (typing, undo, composition) place the selection themselves.
+    if (m_changingText || !(edit.editedMask & TextStorageEditedCharacters))
+        return;
+    const std::vector<TextStorageEdit>& changes = storage.characterChanges();
+    const auto follow = [&](qsizetype position) {
+        if (changes.empty())
+            return positionAfterEdit(position, edit);
+        for (const TextStorageEdit& change : changes)
+            position = positionAfterEdit(position, change);
+        return position;
+    };
+    const auto followRange = [&](const Range& range) {
+        const qsizetype start = follow(range.location);
+        return Range{start, range.length > 0 ? follow(range.end()) - start : 0};
+    };
+    std::vector<Range> moved;
+    for (const Range& range : m_selectedRanges)
+        moved.push_back(followRange(range));
+    m_anchor = follow(m_anchor);
+    if (m_markedRange.length > 0)
+        m_markedRange = followRange(m_markedRange);
+    if (moved == m_selectedRanges)
+        return;
+    if (!m_selectionBeforeEdit)
+        m_selectionBeforeEdit = m_selectedRanges;
+    m_selectedRanges = std::move(moved);
+}
+
+void TextView::textDidLayOutEdit()
+{
+    if (!m_selectionBeforeEdit)
+        return;
+    // Announced as any change of the selection, now that the layout can answer where it is.
+    std::vector<Range> moved = std::exchange(m_selectedRanges, *m_selectionBeforeEdit);
+    m_selectionBeforeEdit.reset();
+    const bool changing = m_changingText;
+    m_changingText = true;
+    setSelectedRanges(std::move(moved));
+    m_changingText = changing;
 }
 
 void TextView::didChangeText()

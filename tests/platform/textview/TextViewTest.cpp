@@ -642,6 +642,26 @@ TEST(TextViewTest, DirectStorageEditsKeepTheSelectionInsideTheText)
     EXPECT_EQ(h.view->string(), QStringLiteral("ok"));
 }
 
+TEST(TextViewTest, EditsMadeAroundTheSelectionKeepItOnItsText)
+{
+    Harness h;
+    h.view->setString(QStringLiteral("one two three"));
+    h.view->setSelectedRange({4, 3});
+    TextStorage& storage = h.view->textStorage();
+    // Several changes in one edit, on both sides: each moves the selection by what it changed before it.
+    storage.beginEditing();
+    storage.replaceCharacters({0, 0}, QStringLiteral("++"));
+    storage.replaceCharacters({10, 5}, QString());
+    storage.replaceCharacters({2, 0}, QStringLiteral("-"));
+    storage.endEditing();
+    EXPECT_EQ(storage.substring(h.view->selectedRange()), QStringLiteral("two"));
+    // A change that swallows the selection leaves the caret after what replaced it.
+    storage.replaceCharacters({6, 5}, QStringLiteral("2"));
+    EXPECT_EQ(h.view->selectedRange(), (Range{7, 0}));
+    h.type(QStringLiteral("!"));
+    EXPECT_EQ(h.view->string(), QStringLiteral("++-one2!"));
+}
+
 TEST(TextViewTest, TheContainerFollowsTheViewWidth)
 {
     Harness h;
