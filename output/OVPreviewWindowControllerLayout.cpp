@@ -168,11 +168,18 @@ void OVPreviewWindowController::syncPreviewToFrontmostDocument()
     // Laid out only in part, the script would end early and the range would have no place yet.
     preview->layoutManager()->ensureLayoutForTextContainer();
     preview->layoutManager()->reportPendingLayout();
-    // A preview already on a line the operator sees stays on it: a change of output size or kind
-    // does not move the talent's reader to another part of the same screen of script.
-    const qsizetype shown = OVPrompterShownLine::shownLine(*m_prompterView).character;
-    if (shown < range.location || shown >= range.location + range.length)
-        preview->scrollRangeToVisible(range);
+    // A preview whose arrow is already on a line the operator sees stays on it: a change of output
+    // size or kind does not move the talent's reader to another part of the same screen of script.
+    // Elsewhere it comes to the line at the operator's arrow.
+    const qsizetype shown = OVPrompterShownLine::characterAtArrow(*m_prompterView);
+    if (shown < range.location || shown >= range.location + range.length) {
+        OVPrompterView* operatorView = OVPrompterShownLine::enclosingPrompterView(document);
+        const qsizetype read = operatorView ? OVPrompterShownLine::characterAtArrow(*operatorView) : -1;
+        if (read >= range.location && read < range.location + range.length)
+            OVPrompterShownLine::showCharacterAtArrow(*m_prompterView, read);
+        else
+            preview->scrollRangeToVisible(range);
+    }
     // A position kept from a taller layout would show the page past the script's end.
     if (auto* clip = dynamic_cast<ClipView*>(preview->superview())) {
         const Rect kept = clip->constrainBoundsRect(clip->bounds());

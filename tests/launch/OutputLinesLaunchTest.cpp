@@ -229,14 +229,16 @@ protected:
 
     // The change leaves the operator where it was, the preview on its line, and the talent on the
     // preview's.
-    void expectKeptThrough(const char* change, const std::function<void()>& act)
+    // An output of another size may instead bring the preview to the operator's reading line.
+    void expectKeptThrough(const char* change, const std::function<void()>& act, bool newSize = false)
     {
         const Shown before = shown();
         act();
         const Shown after = shown();
         EXPECT_LE(std::abs(after.operatorLine - before.operatorLine), 1)
             << change << ": before " << before.describe() << "; after " << after.describe();
-        EXPECT_LE(std::abs(after.preview - before.preview), 1)
+        const bool atOperator = newSize && std::abs(after.preview - after.operatorLine) <= 1;
+        EXPECT_TRUE(std::abs(after.preview - before.preview) <= 1 || atOperator)
             << change << ": before " << before.describe() << "; after " << after.describe();
         if (OVTalentWindowController::isTalentWindowUtilized())
             EXPECT_LE(std::abs(after.talent - after.preview), 1)
@@ -282,8 +284,10 @@ TEST_F(LaunchedOutputLines, EveryOutputSettingKeepsTheThreeViewsOnTheirLinesInEd
         preview->setUseFocusArrow(!preview->useFocusArrow());
         settle();
     });
-    expectKeptThrough("single screen", [&] { choose(QStringLiteral("Single Screen")); });
-    expectKeptThrough("second screen", [&] { choose(QStringLiteral("Second Screen")); });
+    expectKeptThrough(
+        "single screen", [&] { choose(QStringLiteral("Single Screen")); }, true);
+    expectKeptThrough(
+        "second screen", [&] { choose(QStringLiteral("Second Screen")); }, true);
 }
 
 TEST_F(LaunchedOutputLines, AMarginChangeWhilePromptingKeepsTheTalentOnTheOperatorsLine)
