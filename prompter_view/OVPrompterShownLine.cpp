@@ -3,10 +3,11 @@
 #include "platform/appkit/ClipView.h"
 #include "platform/appkit/ScrollView.h"
 #include "platform/textlayout/LayoutManager.h"
-#include "prompter_view/OVFocusArrowView.h"
 #include "prompter_view/OVPrompterView.h"
 #include "prompter_view/OVScrollView.h"
 #include "text/OVTextView.h"
+
+#include <cmath>
 
 namespace OVPrompterShownLine {
 
@@ -64,11 +65,19 @@ void showCharacterAtTop(OVPrompterView& view, qsizetype character)
 
 namespace {
 
-// The arrow's middle in the text view's coordinates.
+// The arrow's point in the text view's coordinates, as the scrolling reads it: the arrow is drawn
+// at its own height within the strip, which is as tall as the view, so the strip's middle is the
+// reading line only with the arrow half-way down.
 Point arrowPoint(const OVPrompterView& view)
 {
-    const Rect arrow = view.focusArrowView()->frame();
-    return view.prompterTextView()->convertPointFromView({arrow.midX(), arrow.midY()}, &view);
+    OVTextView* text = view.prompterTextView();
+    ClipView* clip = clipOf(view);
+    if (!clip)
+        return {};
+    const double scale = view.scaleFactor() > 0 ? view.scaleFactor() : 1.0;
+    const double fromTop = std::abs(view.focusArrowCenterFromOrigin()) / scale;
+    const Rect shown = clip->bounds();
+    return text->convertPointFromView({shown.origin.x, shown.origin.y + fromTop}, clip);
 }
 
 } // namespace

@@ -103,14 +103,19 @@ int firstShownParagraph(const TextView& text)
     return paragraphAt(text, y + 2);
 }
 
-// The paragraph at a prompter view's reading arrow, where the arrow would stand when hidden.
+// The paragraph at a prompter view's reading arrow, where the arrow is drawn in its strip (or
+// would be when hidden): not the strip's middle unless the arrow stands half-way down.
 int paragraphAtArrow(const OVPrompterView& view)
 {
     const TextView& text = *view.prompterTextView();
-    const Rect arrow = view.focusArrowView()->frame();
-    const Point center = text.convertPointFromView({arrow.midX(), arrow.midY()}, &view);
-    // Drawn upside down, the text is mirrored about its own middle.
+    const OVFocusArrowView& strip = *view.focusArrowView();
+    // Drawn upside down, the text is mirrored about its own middle, and the arrow about the strip's.
     const bool upsideDown = text.layerTransform().m22() < 0;
+    // The strip counts y upwards; its arrow's centre is told from the strip's top.
+    const Rect bounds = strip.bounds();
+    const double fromTop = std::abs(strip.arrowCenterFromOrigin());
+    const Point center = text.convertPointFromView(
+        {bounds.midX(), upsideDown ? bounds.minY() + fromTop : bounds.maxY() - fromTop}, &strip);
     const double y = upsideDown ? text.bounds().minY() + text.bounds().maxY() - center.y : center.y;
     return paragraphAt(text, y);
 }
