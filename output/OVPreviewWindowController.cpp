@@ -589,6 +589,17 @@ void OVPreviewWindowController::observeNotifications()
                     updatePreviewBounds();
             });
         });
+    // Prompting leaves the preview where it was: back in Edit mode it comes to the operator's line,
+    // once the operator's window has its Edit-mode size and place.
+    m_observers.emplace_back(center, OVCoreDidChangeModeNotification, nullptr, [this](const Notification&) {
+        if (!m_core.isModeEdit())
+            return;
+        RunLoop::main().cancelPreviousPerformRequests(this, QStringLiteral("showOperatorLineInPreview"));
+        RunLoop::main().performAfterDelay(0, this, QStringLiteral("showOperatorLineInPreview"), [this] {
+            if (m_core.isModeEdit() && !m_core.isModeChanging())
+                m_talent.showOperatorLineInPreview();
+        });
+    });
     m_observers.emplace_back(center, HVWindowShouldCloseByUserActionNotification, m_panel.get(),
                              [this](const Notification&) { setShowPreviewWindowOnStartup(false, m_core); });
     for (const QString& name : {kWindowDidMoveNotification, kWindowDidResizeNotification})

@@ -32,6 +32,7 @@ class QCheckBox;
 class QColor;
 class QColorDialog;
 class QFont;
+struct Font;
 class QFontDialog;
 class QComboBox;
 class QDoubleSpinBox;
@@ -197,6 +198,8 @@ public:
     bool changeFont(const QFont& font);
     bool changeColor(const QColor& color);
     QFontDialog* fontDialog() const { return m_fontDialog.get(); }
+    // The font the dialog opens on for a time bar's font: the same family, face and size.
+    static QFont fontForFontDialog(const Font& font);
     // The program's colour panel's picker, once a time bar asked for it.
     QColorDialog* colorDialog() const;
 

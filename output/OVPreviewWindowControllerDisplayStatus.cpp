@@ -154,6 +154,12 @@ void OVPreviewWindowController::_updateDisplayOptionsView()
     m_dualScreenControls->setEnabled(m_enableDualScreenControls);
     updatePreviewWindowTitle();
 
+    // The usable display's line says what it shows: the talent output only once it is chosen.
+    if (QLabel* ready = m_displayOptions->widget(kAllOptionsPage)->findChild<QLabel*>())
+        ready->setText(
+            m_screenMode == 1
+                ? localized("preview-displays-all-options", "The second display shows the talent output.")
+                : localized("preview-displays-ready", "The second display is ready for the talent output."));
     m_overlay->setVisible(!m_enableDualScreenControls);
     m_overlay->setGeometry(m_dualScreenControls->rect());
     m_overlay->raise();

@@ -8,10 +8,15 @@
 #include "output/OVEnvironment.h"
 #include "output/OVScreen.h"
 #include "output/OVTalentWindowController.h"
+#include "platform/appkit/ClipView.h"
 #include "platform/appkit/Screen.h"
+#include "platform/appkit/ScrollView.h"
 #include "platform/hvkit/HVAnalytics.h"
 #include "platform/hvkit/HVAppServices.h"
+#include "platform/textlayout/LayoutManager.h"
+#include "prompter_view/OVPrompterShownLine.h"
 #include "prompter_view/OVPrompterView.h"
+#include "prompter_view/OVScrollView.h"
 #include "prompting/OVCore.h"
 #include "text/OVTextView.h"
 
@@ -129,15 +134,19 @@ void OVPreviewWindowController::updatePreviewBoundsForSize(const Size& size)
 
     const bool animation = m_prompterView->usesAnimation();
     m_prompterView->setUsesAnimation(false);
-    const bool frameChanged = m_prompterView->frame() != frame;
-    if (frameChanged)
-        m_prompterView->setFrameWithoutTile(frame);
-    if (m_prompterView->bounds() != bounds) {
-        m_prompterView->setBounds(bounds);
-        m_prompterView->tile();
-    } else if (frameChanged) {
-        m_prompterView->tile();
-    }
+    // A new size re-wraps the text: the preview is laid out at it, on its line and inside the
+    // script, before it follows the operator.
+    m_talent.keepShownLineThrough([this, &frame, &bounds] {
+        const bool frameChanged = m_prompterView->frame() != frame;
+        if (frameChanged)
+            m_prompterView->setFrameWithoutTile(frame);
+        if (m_prompterView->bounds() != bounds) {
+            m_prompterView->setBounds(bounds);
+            m_prompterView->tile();
+        } else if (frameChanged) {
+            m_prompterView->tile();
+        }
+    });
     m_prompterView->setUsesAnimation(animation);
     syncPreviewToFrontmostDocument();
 }
@@ -156,8 +165,31 @@ void OVPreviewWindowController::syncPreviewToFrontmostDocument()
     OVTextView* preview = m_prompterView->prompterTextView();
     if (range.location + range.length > preview->textStorage().length())
         return;
-    preview->scrollRangeToVisible(range);
-    m_core.synchronizeTalentLocationToPreviewLocation();
+    // Laid out only in part, the script would end early and the range would have no place yet.
+    preview->layoutManager()->ensureLayoutForTextContainer();
+    preview->layoutManager()->reportPendingLayout();
+    // A preview whose arrow is already on a line the operator sees stays on it: a change of output
+    // size or kind does not move the talent's reader to another part of the same screen of script.
+    // Elsewhere it comes to the line at the operator's arrow.
+    const qsizetype shown = OVPrompterShownLine::characterAtArrow(*m_prompterView);
+    if (shown < range.location || shown >= range.location + range.length) {
+        OVPrompterView* operatorView = OVPrompterShownLine::enclosingPrompterView(document);
+        const qsizetype read = operatorView ? OVPrompterShownLine::characterAtArrow(*operatorView) : -1;
+        if (read >= range.location && read < range.location + range.length)
+            OVPrompterShownLine::showCharacterAtArrow(*m_prompterView, read);
+        else
+            preview->scrollRangeToVisible(range);
+    }
+    // A position kept from a taller layout would show the page past the script's end.
+    if (auto* clip = dynamic_cast<ClipView*>(preview->superview())) {
+        const Rect kept = clip->constrainBoundsRect(clip->bounds());
+        if (kept.origin != clip->bounds().origin) {
+            clip->scrollToPoint(kept.origin);
+            if (ScrollView* scroll = m_prompterView->prompterScrollView())
+                scroll->reflectScrolledClipView(clip);
+        }
+    }
+    m_core.noTrackFixSynchronizeTalentLocationToPreviewLocationAndForceSync(true);
 }
 
 // Position.

@@ -35,8 +35,10 @@ using namespace OVPreviewWindowControllerPrivate;
 
 void OVPreviewWindowController::settingDidChange(const QString& key, const PlistValue& value)
 {
-    updateTalentDisplayMode();
-    pushAllSettingsToTalentWindow();
+    m_talent.keepShownLineThrough([this] {
+        updateTalentDisplayMode();
+        pushAllSettingsToTalentWindow();
+    });
     defaults().setObject(value, key);
     updateControls();
     NotificationCenter::shared().postNotification(OVPreviewPrompterViewDidChangeNotification, this);
@@ -93,9 +95,11 @@ void OVPreviewWindowController::setMarginAlignment(unsigned alignment)
     m_marginAlignment = alignment;
     defaults().setInteger(alignment, kAlignmentKey);
     updateControls();
-    m_prompterView->setMarginAlignment(alignment);
-    if (OVPrompterView* talent = m_talent.prompterView())
-        talent->setMarginAlignment(alignment);
+    m_talent.keepShownLineThrough([this, alignment] {
+        m_prompterView->setMarginAlignment(alignment);
+        if (OVPrompterView* talent = m_talent.prompterView())
+            talent->setMarginAlignment(alignment);
+    });
     NotificationCenter::shared().postNotification(OVPreviewPrompterViewDidChangeNotification, this);
 }
 
@@ -112,7 +116,7 @@ void OVPreviewWindowController::setScreenMode(int mode)
             m_screenMode = 0;
             updateControls();
             updatePreviewBounds();
-            updatePreviewWindowTitle();
+            _updateDisplayOptionsView();
         });
         return;
     }
@@ -124,7 +128,7 @@ void OVPreviewWindowController::setScreenMode(int mode)
     NotificationCenter::shared().postNotification(OVPreviewScreenModeDidChangeNotification, nullptr,
                                                   {{QStringLiteral("ScreenMode"), mode}});
     updatePreviewBounds();
-    updatePreviewWindowTitle();
+    _updateDisplayOptionsView();
 }
 
 void OVPreviewWindowController::blockPanelEvents(double duration)

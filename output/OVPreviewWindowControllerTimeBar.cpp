@@ -10,7 +10,9 @@
 #include "prompting/OVCore.h"
 
 #include <QColorDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -25,6 +27,25 @@ QString localized(const char* key, const char* english)
 }
 
 } // namespace
+
+QFont OVPreviewWindowController::fontForFontDialog(const Font& font)
+{
+    QFont shown = HVFontManager::qtFont(font);
+    // The dialog looks a face up by its family's real name and its style's name: a family known only
+    // by an alias (the system font's), or a weight without a style name, would open it on the
+    // regular face, and the next size picked would drop the bold.
+    const QString family = QFontInfo(shown).family();
+    const QStringList styles = QFontDatabase::styles(family);
+    for (const QString& style : styles) {
+        if (QFontDatabase::bold(family, style) == font.bold &&
+            QFontDatabase::italic(family, style) == font.italic) {
+            shown.setFamilies({family});
+            shown.setStyleName(style);
+            break;
+        }
+    }
+    return shown;
+}
 
 void OVPreviewWindowController::prepareForTimebar(OVTimeBar* timeBar, int action,
                                                   const AttributeDictionary& currentAttributes)
@@ -51,7 +72,7 @@ void OVPreviewWindowController::prepareForTimebar(OVTimeBar* timeBar, int action
         // Showing the bar's own font and colour is no choice of the user's.
         const QSignalBlocker fontBlocker(m_fontDialog.get());
         if (const std::optional<Font> font = OVTimeBarText::fontOf(currentAttributes))
-            m_fontDialog->setCurrentFont(HVFontManager::qtFont(*font));
+            m_fontDialog->setCurrentFont(fontForFontDialog(*font));
         if (const std::optional<QColor> color = OVTimeBarText::colorOf(currentAttributes))
             colors.setColor(*color);
     }

@@ -1,6 +1,7 @@
 #include "output/OVTalentWindowController.h"
 
 #include "document/OVDocument.h"
+#include "output/NSWindowOVAdditions.h"
 #include "output/OVBoxView.h"
 #include "output/OVScreen.h"
 #include "output/OVTalentWindow.h"
@@ -19,6 +20,7 @@
 #include "platform/text/AttributeNames.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/textlayout/LayoutConversions.h"
+#include "prompter_view/OVPrompterShownLine.h"
 #include "prompter_view/OVPrompterView.h"
 #include "prompter_view/OVScrollView.h"
 #include "prompter_view/OVTimeBar.h"
@@ -908,36 +910,15 @@ OVTalentWindowController::PreviewShownLine OVTalentWindowController::previewShow
 {
     if (!m_previewPrompterView)
         return {};
-    OVTextView* preview = m_previewPrompterView->prompterTextView();
-    auto* clip = dynamic_cast<ClipView*>(preview->superview());
-    if (!clip || preview->textStorage().length() == 0)
-        return {};
-    const Point origin = preview->textContainerOrigin();
-    const Point top = preview->convertPointFromView(clip->bounds().origin, clip);
-    const qsizetype character = preview->layoutManager()->characterIndexForPoint({0, top.y - origin.y});
-    if (character < 0 || character >= preview->textStorage().length())
-        return {};
-    const Rect line = preview->layoutManager()->lineFragmentRectForGlyphAtIndex(character);
-    return {character, top.y - (line.origin.y + origin.y), line.size.height};
+    const OVPrompterShownLine::ShownLine shown = OVPrompterShownLine::shownLine(*m_previewPrompterView);
+    return {shown.character, shown.offset, shown.lineHeight};
 }
 
 void OVTalentWindowController::restorePreviewShownLine(const PreviewShownLine& shown)
 {
-    if (!m_previewPrompterView || shown.character < 0 ||
-        shown.character >= m_previewPrompterView->prompterTextView()->textStorage().length())
-        return;
-    OVTextView* preview = m_previewPrompterView->prompterTextView();
-    auto* clip = dynamic_cast<ClipView*>(preview->superview());
-    if (!clip)
-        return;
-    const Rect line = preview->layoutManager()->lineFragmentRectForGlyphAtIndex(shown.character);
-    // The part of the line above the view's top scales with the line.
-    const double into = shown.lineHeight > 0 ? shown.offset * line.size.height / shown.lineHeight : 0;
-    const Point top{0, line.origin.y + preview->textContainerOrigin().y + into};
-    const Point target = preview->convertPointToView(top, clip);
-    clip->scrollToPoint({clip->bounds().origin.x, target.y});
-    if (ScrollView* scroll = m_previewPrompterView->prompterScrollView())
-        scroll->reflectScrolledClipView(clip);
+    if (m_previewPrompterView)
+        OVPrompterShownLine::restoreShownLine(*m_previewPrompterView,
+                                              {shown.character, shown.offset, shown.lineHeight});
 }
 
 void OVTalentWindowController::updateContentInvertTextAndBackgroundColor(bool flag)
@@ -1142,9 +1123,11 @@ void OVTalentWindowController::updateVerticallyFlipped(bool flag)
 
 void OVTalentWindowController::setTextContainerWidthTracksTextView(bool flag)
 {
-    m_prompterView->setTextContainerWidthTracksTextView(flag);
-    if (m_previewPrompterView)
-        m_previewPrompterView->setTextContainerWidthTracksTextView(flag);
+    keepShownLineThrough([this, flag] {
+        m_prompterView->setTextContainerWidthTracksTextView(flag);
+        if (m_previewPrompterView)
+            m_previewPrompterView->setTextContainerWidthTracksTextView(flag);
+    });
 }
 
 void OVTalentWindowController::_restoreTextContainerWidthAfterAnimation()
@@ -1153,9 +1136,60 @@ void OVTalentWindowController::_restoreTextContainerWidthAfterAnimation()
     // theirs to end restores both, so overlapping animations never re-wrap the text half-way.
     if (m_prompterView->isAnimating() || (m_previewPrompterView && m_previewPrompterView->isAnimating()))
         return;
-    m_prompterView->restoreTextContainerWidthTracking();
-    if (m_previewPrompterView)
-        m_previewPrompterView->restoreTextContainerWidthTracking();
+    keepShownLineThrough([this] {
+        m_prompterView->restoreTextContainerWidthTracking();
+        if (m_previewPrompterView)
+            m_previewPrompterView->restoreTextContainerWidthTracking();
+    });
+}
+
+void OVTalentWindowController::keepShownLineThrough(const std::function<void()>& change)
+{
+    if (m_keepingShownLine > 0 || !m_previewPrompterView || m_core.isModeChanging()) {
+        change();
+        return;
+    }
+    const PreviewShownLine shown = previewShownLine();
+    // Prompting, the operator leads: a talent that moves as its text re-wraps must not take the
+    // operator along.
+    ClipView* operatorClip = m_core.isModePrompt() && m_documentTextView
+                                 ? dynamic_cast<ClipView*>(m_documentTextView->superview())
+                                 : nullptr;
+    const Point operatorOrigin = operatorClip ? operatorClip->bounds().origin : Point{};
+    ++m_keepingShownLine;
+    change();
+    --m_keepingShownLine;
+    // Re-wrapped, the text keeps its origin, which now lies on another line: each view goes back to
+    // its words once the text is laid out at the new widths.
+    textView()->layoutManager()->ensureLayoutForTextContainer();
+    textView()->layoutManager()->reportPendingLayout();
+    if (operatorClip && operatorClip->bounds().origin != operatorOrigin) {
+        operatorClip->scrollToPoint(operatorOrigin);
+        if (ScrollView* scroll = m_documentTextView->enclosingScrollView())
+            scroll->reflectScrolledClipView(operatorClip);
+    }
+    if (m_core.isModePrompt()) {
+        m_core._synchronizeTalentLocationToOperatorLocation(true);
+        OVPrompterView* operatorView = OVPrompterShownLine::enclosingPrompterView(m_documentTextView);
+        if (const qsizetype read = operatorView ? OVPrompterShownLine::characterAtArrow(*operatorView) : -1;
+            read >= 0 && read < talentTextStorage().length())
+            OVPrompterShownLine::showCharacterAtArrow(*m_previewPrompterView, read);
+        return;
+    }
+    restorePreviewShownLine(shown);
+    m_core.noTrackFixSynchronizeTalentLocationToPreviewLocationAndForceSync(true);
+}
+
+void OVTalentWindowController::showOperatorLineInPreview()
+{
+    if (!m_previewPrompterView || !m_documentTextView || !m_core.isModeEdit())
+        return;
+    OVPrompterView* operatorView = OVPrompterShownLine::enclosingPrompterView(m_documentTextView);
+    const qsizetype read = operatorView ? OVPrompterShownLine::characterAtArrow(*operatorView) : -1;
+    if (read < 0 || read >= talentTextStorage().length())
+        return;
+    OVPrompterShownLine::showCharacterAtArrow(*m_previewPrompterView, read);
+    m_core.noTrackFixSynchronizeTalentLocationToPreviewLocationAndForceSync(true);
 }
 
 void OVTalentWindowController::_moveWindowAwayFromTalentScreen(Window* only)
@@ -1177,18 +1211,10 @@ void OVTalentWindowController::_moveWindowAwayFromTalentScreen(Window* only)
             continue;
         const bool movable = window->isMovable();
         window->setMovable(false);
-        const Rect visible = operatorDisplay->visibleFrame();
-        Rect frame = window->frame();
-        frame.size.width = std::min(frame.size.width, visible.size.width);
-        frame.size.height = std::min(frame.size.height, visible.size.height);
-        if (!only || window->level() >= Window::kModalPanelWindowLevel) {
-            frame.origin.x = visible.origin.x + (visible.size.width - frame.size.width) / 2;
-            frame.origin.y = visible.origin.y + (visible.size.height - frame.size.height) / 2;
-        } else {
-            frame.origin.x = std::clamp(frame.origin.x, visible.origin.x, visible.maxX() - frame.size.width);
-            frame.origin.y = std::clamp(frame.origin.y, visible.origin.y, visible.maxY() - frame.size.height);
-        }
-        window->setFrame(frame);
+        const Rect frame = !only || window->level() >= Window::kModalPanelWindowLevel
+                               ? NSWindowOVAdditions::centerOnOperatorScreen(*window)
+                               : NSWindowOVAdditions::moveWindowToOperatorScreenIfNecessary(
+                                     *window, NSWindowOVAdditions::kNoAnimation);
         window->setMovable(movable);
         if (warped)
             continue;

@@ -116,6 +116,12 @@ public:
     void setTextContainerWidthTracksTextView(bool flag);
     // After an animation of the outputs: each text container tracks its view's width again.
     void _restoreTextContainerWidthAfterAnimation();
+    // Runs a change that lays the outputs' text out anew (margins, alignment, arrow, bar, output
+    // size) with every view kept on its line: in Edit mode the preview keeps the line it showed and
+    // the talent comes to it; prompting, both come to the operator's. Nested changes keep it once.
+    void keepShownLineThrough(const std::function<void()>& change);
+    // The preview shows the operator's first visible line at its top, and the talent comes to it.
+    void showOperatorLineInPreview();
     QColor talentBoxFillColor() const { return m_boxColor; }
 
     void _updateTalentWindowSettings();
@@ -195,4 +201,5 @@ private:
     std::vector<NotificationObserver> m_observers;
     std::vector<NotificationObserver> m_documentObservers;
     bool m_loggedPlacementUnavailable = false;
+    int m_keepingShownLine = 0;
 };

@@ -21,6 +21,7 @@
 #include "platform/textview/FindBar.h"
 #include "prompter_view/OVBlankingNoticeView.h"
 #include "prompter_view/OVFocusArrowView.h"
+#include "prompter_view/OVPrompterShownLine.h"
 #include "prompter_view/OVPrompterStandbyView.h"
 #include "prompter_view/OVScrollView.h"
 #include "prompter_view/OVTimeBar.h"
@@ -128,6 +129,8 @@ OVPrompterView::OVPrompterView(const Rect& frame) : View(frame)
                              [this](const Notification&) { tile(); });
     m_observers.emplace_back(NotificationCenter::shared(), OVTextViewDidChangeBackgroundColorNotification,
                              m_textView, [this](const Notification&) { backgroundColorDidChange(); });
+    m_observers.emplace_back(NotificationCenter::shared(), OVTextViewDidInvertColorsNotification, m_textView,
+                             [this](const Notification&) { backgroundColorDidChange(); });
     backgroundColorDidChange();
     // Line keys reach the view through the responder chain from the text view inside it.
     setActionHandler(QStringLiteral("scrollToNextLine:"), [this](const QVariant&) { scrollToNextLine(); });
@@ -603,23 +606,34 @@ void OVPrompterView::setReflectPrompterSettingsInEditMode(bool flag)
     m_reflectObservers.clear();
     if (flag) {
         NotificationCenter& center = NotificationCenter::shared();
-        m_reflectObservers.emplace_back(center, OVPreviewPrompterViewDidChangeNotification, nullptr,
-                                        [this](const Notification&) { reflectPreviewPrompterSettings(); });
-        reflectPreviewPrompterSettings();
+        // The operator's text re-wraps with the output's margins: it stays on the line it showed.
+        m_reflectObservers.emplace_back(
+            center, OVPreviewPrompterViewDidChangeNotification, nullptr, [this](const Notification&) {
+                keepShownLineThrough([this] { reflectPreviewPrompterSettings(); });
+            });
+        keepShownLineThrough([this] { reflectPreviewPrompterSettings(); });
         m_reflectObservers.emplace_back(center, OVPrompterDidBeginMarginChangeNotification, nullptr,
                                         [this](const Notification&) {
                                             setHasContentBorder(true);
                                             setTextContainerWidthTracksTextView(false);
                                         });
-        m_reflectObservers.emplace_back(center, OVPrompterDidEndMarginChangeNotification, nullptr,
-                                        [this](const Notification&) {
-                                            setHasContentBorder(false);
-                                            setTextContainerWidthTracksTextView(true);
-                                        });
+        m_reflectObservers.emplace_back(
+            center, OVPrompterDidEndMarginChangeNotification, nullptr, [this](const Notification&) {
+                setHasContentBorder(false);
+                keepShownLineThrough([this] { setTextContainerWidthTracksTextView(true); });
+            });
     } else {
         reflectStandardEditModeSettings();
     }
     m_usesAnimation = usedAnimation;
+}
+
+void OVPrompterView::keepShownLineThrough(const std::function<void()>& change)
+{
+    const OVPrompterShownLine::ShownLine shown = OVPrompterShownLine::shownLine(*this);
+    change();
+    if (shown.character >= 0)
+        OVPrompterShownLine::restoreShownLine(*this, shown);
 }
 
 void OVPrompterView::reflectPreviewPrompterSettings()
@@ -863,6 +877,9 @@ void OVPrompterView::invertColors()
     if (NSColorHVAdditions::isGrayscale(
             Color::rgb(background.redF(), background.greenF(), background.blueF(), background.alphaF())))
         m_textView->setBackgroundColor(OVViewDrawing::inverseColor(background));
+    // The core inverts with the text view's notifications held back: the strips beside and below the
+    // page follow the page all the same.
+    backgroundColorDidChange();
 }
 
 bool OVPrompterView::contentNotificationsSuspended() const
@@ -902,6 +919,7 @@ bool OVPrompterView::restoreUnadjustedContent()
     storage.setAttributedString(*content);
     storage.endEditing();
     m_textView->setBackgroundColor(m_unadjustedBackground);
+    backgroundColorDidChange();
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <QColor>
 
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -203,6 +204,8 @@ private:
     void applyFlips(unsigned axis);
     void createStandbyViewIfNecessary();
     void backgroundColorDidChange();
+    // Runs a change that re-wraps the text with the view kept on the line it showed at its top.
+    void keepShownLineThrough(const std::function<void()>& change);
     void beginAnimation(double duration);
 
     OVScrollView* m_scrollView = nullptr;

@@ -147,6 +147,8 @@ void OVTextView::_setUndoableBackgroundColor(const std::optional<Color>& request
         _scheduleResetDidAddUndoAction();
     }
     setBackgroundColor(next);
+    // Undo, redo and Reset change the page without the panel: it shows the page as it now is.
+    updateColorPanelColorForSelectedOption();
 }
 
 void OVTextView::_applyDefaultStyleAndBackgroundColor(bool withBackground)

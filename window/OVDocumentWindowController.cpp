@@ -213,6 +213,13 @@ void OVDocumentWindowController::windowDidLoad()
         m_observers.emplace_back(center, name, nullptr, [this](const Notification&) {
             m_toolbar->updateBlankingItem();
             m_toolbar->toolbar().validateVisibleItems();
+            // The talent window shows or goes in other observers of the same news, which may come
+            // after this one: a second look once they have all run sees it as it now is.
+            RunLoop::main().cancelPreviousPerformRequests(this, QStringLiteral("revalidateTalentItems"));
+            RunLoop::main().performAfterDelay(0, this, QStringLiteral("revalidateTalentItems"), [this] {
+                m_toolbar->updateBlankingItem();
+                m_toolbar->toolbar().validateVisibleItems();
+            });
         });
     }
     m_observers.emplace_back(center, OVPreferencesControlsSpeedLimiterDidChangeNotification, nullptr,

@@ -111,6 +111,8 @@ TEST_F(LaunchedColorPanel, PickedColoursGoToTheSelectionAndThenToThePage)
 
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(text().backgroundColor().rgb(), QColor(0, 0, 128).rgb());
+    // The panel shows the page the undo brought back, not the colour it took away.
+    EXPECT_EQ(panel.colorPicker()->currentColor().rgb(), text().backgroundColor().rgb());
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(foregroundAt(first).rgb(), QColor(255, 0, 0).rgb());
     panel.close();

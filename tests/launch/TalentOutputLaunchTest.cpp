@@ -11,6 +11,7 @@
 #include "platform/appkit/Document.h"
 #include "platform/appkit/DocumentController.h"
 #include "platform/appkit/FakeScreenProvider.h"
+#include "platform/appkit/RunLoop.h"
 #include "platform/appkit/ScrollView.h"
 #include "platform/appkit/Toolbar.h"
 #include "platform/appkit/ToolbarItem.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -93,6 +95,47 @@ TEST_F(LaunchedTalentOutput, TheBlankButtonFollowsTheOutputChosenWhileRunning)
     chooseOutput(*preview, QStringLiteral("Single Screen"));
     ASSERT_FALSE(OVTalentWindowController::isTalentWindowUtilized());
     EXPECT_FALSE(blank->isEnabled());
+}
+
+TEST_F(LaunchedTalentOutput, TheBlankButtonAndTheStatusLineFollowTheTalentMonitorGoingAndComingBack)
+{
+    OVPreviewWindowController* preview = OVPreviewWindowController::openPreviewWindowController();
+    ASSERT_TRUE(preview);
+    ToolbarItem* blank =
+        controller().documentToolbar()->toolbar().itemWithIdentifier(OVToolbarItemBlankingIdentifier);
+    ASSERT_TRUE(blank);
+    const auto statusLine = [&] {
+        QStringList shown;
+        for (QLabel* label : preview->controlsWidget()->findChildren<QLabel*>())
+            if (label->isVisibleTo(preview->controlsWidget()) &&
+                label->text().contains(QStringLiteral("display")))
+                shown << label->text();
+        return shown.join(QStringLiteral(" | ")).toStdString();
+    };
+    const auto settle = [&] {
+        for (int pass = 0; pass < 4; ++pass) {
+            QCoreApplication::processEvents();
+            RunLoop::main().advanceManualClock(clock, 1.0);
+        }
+    };
+    // One screen's output on a usable second display: the line does not claim the talent output.
+    EXPECT_EQ(statusLine().find("shows the talent output"), std::string::npos) << statusLine();
+    chooseOutput(*preview, QStringLiteral("Second Screen"));
+    EXPECT_NE(statusLine().find("shows the talent output"), std::string::npos) << statusLine();
+    ASSERT_TRUE(blank->isEnabled());
+
+    // The talent monitor unplugged, then plugged in again.
+    const std::vector<Screen> both = ScreenProvider::shared().screens();
+    screens.setScreens({both.front()});
+    launchtest::announceScreenChange();
+    settle();
+    EXPECT_FALSE(OVTalentWindowController::isTalentWindowUtilized());
+    EXPECT_FALSE(blank->isEnabled());
+    screens.setScreens(both);
+    launchtest::announceScreenChange();
+    settle();
+    ASSERT_TRUE(OVTalentWindowController::isTalentWindowUtilized());
+    EXPECT_TRUE(blank->isEnabled());
 }
 
 TEST(LaunchedTalentOutputTwoWindows, ABookmarkJumpAfterAWindowSwitchLandsAsItDoesAfterAResize)

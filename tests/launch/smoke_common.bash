@@ -284,9 +284,9 @@ await_change() {
 }
 differs_from_before() {
   local moved
-  moved=$(changed "$2-before" "$2" "$1")
+  moved=$(whole_count "$(changed "$2-before" "$2" "$1")")
   echo "$moved pixels changed"
-  [ "${moved%%.*}" -gt 500 ]
+  [ "$moved" -gt 500 ]
 }
 # await_still WHAT SECONDS SHOT AREA: two shots SHOT-1 and SHOT-2 half a second apart that are the same in
 # AREA: what moved has come to rest.
@@ -313,9 +313,9 @@ pair_moved() {
   local span=${pair_span:-0.5}
   shot "$1-1" && sleep "$span" && shot "$1-2" || return 1
   local moved
-  moved=$(changed "$1-1" "$1-2" "$2")
+  moved=$(whole_count "$(changed "$1-1" "$1-2" "$2")")
   echo "$moved pixels changed in ${span}s"
-  [ "${moved%%.*}" "$3" "$4" ]
+  [ "$moved" "$3" "$4" ]
 }
 # lit_passes AREA TEST LEVEL SHOT: whether how much of AREA is lit in SHOT passes "[ LIT TEST LEVEL ]"
 # (with awk, so LIT may be a fraction; TEST is one of < > <= >=); for shot_passes.
@@ -328,6 +328,8 @@ lit_passes() {
 # lit SHOT AREA: how much of the area is lit (0...1000): the script is white on black.
 lit() { convert "$work/$1.png" -crop "$2" +repage -colorspace Gray -format '%[fx:mean*1000]' info:; }
 # changed SHOT SHOT [AREA]: how many pixels differ between two shots, in the area when one is given.
+# whole_count COUNT: a count as compare prints it (1.69403e+06 past a million) as a whole number.
+whole_count() { awk -v n="$1" 'BEGIN { printf "%d", n }'; }
 changed() { compare -metric AE ${3:+-crop "$3"} "$work/$1.png" "$work/$2.png" null: 2>&1 || true; }
 
 # cpu_share SECONDS: the share of one core, in percent, that the program ($pid) used over SECONDS.

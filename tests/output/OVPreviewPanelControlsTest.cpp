@@ -116,6 +116,8 @@ TEST_F(PanelControlsTest, TimeBarFontAndColourGoToTheBarOnlyWhileItsActionIsPend
     const std::optional<Font> before = OVTimeBarText::fontOf(bar->timeAttributes());
     ASSERT_TRUE(before);
     EXPECT_DOUBLE_EQ(preview.fontDialog()->currentFont().pointSizeF(), before->pointSize);
+    // On the bar's own face too: a size picked next keeps a bold time bold.
+    EXPECT_EQ(preview.fontDialog()->currentFont().bold(), before->bold);
     EXPECT_EQ(OVTimeBarText::fontOf(bar->timeAttributes()), before);
 
     QFont chosen(QStringLiteral("DejaVu Sans"));
