@@ -23,6 +23,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "platform/hvkit/HVConstants.h"
+#include "platform/hvkit/HVGPUInfo.h"
 #include "platform/hvkit/HVHelp.h"
 #include "platform/hvkit/HVKit.h"
 #include "platform/hvkit/HVLogger.h"
@@ -44,11 +45,11 @@
 #include "window/OVDocumentWindowController.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
+#include <QIcon>
 #include <QPointer>
 #include <QTimer>
 
@@ -451,6 +452,9 @@ QString OVProgramStart::missingDisplayMessage(int argc, char** argv)
 
 int OVProgramStart::main(int argc, char** argv)
 {
+    // A child asked for the graphics driver's strings starts nothing of the program.
+    if (const std::optional<int> answered = HVGPUInfo::answerOpenGLInfoIfAsked(argc, argv))
+        return *answered;
     setApplicationIdentity();
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("Orvane %s (%s)\n", qPrintable(HVVersion::appVersion().stringValue()),
