@@ -26,6 +26,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "platform/hvkit/HVConstants.h"
+#include "platform/hvkit/HVGPUInfo.h"
 #include "platform/hvkit/HVHelp.h"
 #include "platform/hvkit/HVKit.h"
 #include "platform/hvkit/HVLogger.h"
@@ -441,6 +442,9 @@ std::optional<int> OVProgramStart::handToRunningProgram(const QStringList& argum
 
 int OVProgramStart::main(int argc, char** argv)
 {
+    // A child asked for the graphics driver's strings starts nothing of the program.
+    if (const std::optional<int> answered = HVGPUInfo::answerOpenGLInfoIfAsked(argc, argv))
+        return *answered;
     setApplicationIdentity();
     OVCommandLine commandLine = OVCommandLine::parse(argc, argv);
     switch (commandLine.request()) {

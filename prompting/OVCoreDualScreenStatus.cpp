@@ -6,6 +6,7 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/hvkit/HVGPUInfo.h"
 #include "prompting/OVCoreController.h"
 #include "prompting/OVCoreSettings.h"
 
@@ -58,7 +59,8 @@ Rect positioned(const Rect& frame, const Rect& within, double xRatio, double yRa
 
 } // namespace
 
-int OVCore::dualScreenStatusForScreens(const std::vector<Screen>& screens, const std::vector<Rect>& fullScreenFrames)
+int OVCore::dualScreenStatusForScreens(const std::vector<Screen>& screens,
+                                       const std::vector<Rect>& fullScreenFrames)
 {
     if (screens.size() < 2 || screens[0].displayID() == screens[1].displayID())
         return kDualScreenStatusNoTalentScreen;
@@ -108,6 +110,7 @@ void OVCore::_displayReconfigurationCallback()
 {
     d->m_backingScales.clear();
     _forceUpdateDualScreenStatus();
+    HVGPUInfo::displaysChanged();
     _forceUpdateGPUInfo();
     if (isModePrompt() && !isModeChanging() && !d->m_suppressDisplayConfigurationModeChange &&
         promptModeScreensChanged()) {

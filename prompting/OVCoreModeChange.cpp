@@ -14,6 +14,7 @@
 #include "platform/appkit/ScreenSaverInhibitor.h"
 #include "platform/appkit/ScrollView.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/HeapTrim.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "platform/hvkit/HVCursorAdditions.h"
@@ -43,6 +44,10 @@ namespace {
 constexpr unsigned kPromptModeCollectionBehavior = 0x50 | 0x100 | 0x1000;
 constexpr double kCursorHideDelay = 1.0;
 const QString kCloseUpdaterWindowsAction = QStringLiteral("closeAndCancelSparkleWindows");
+// Seconds after Edit mode is back: its first frames, and the dropping of Prompt mode's pictures
+// that comes with them, are done by then.
+constexpr double kReturnFreeMemoryDelay = 2.0;
+const QString kReturnFreeMemorySelector = QStringLiteral("_returnFreeMemory");
 
 // The adjustments are the operator's own: the talent copy makes its own from the unadjusted text,
 // so no observer of the document's content hears of them.
@@ -423,16 +428,18 @@ void OVCore::_updateApplicationIcon()
     for (const QSize& size : icon.availableSizes()) {
         QPixmap& pixmap = d->m_badgedIconPixmaps[{size.width(), size.height()}];
         if (pixmap.isNull()) {
-            QImage image = icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage image =
+                icon.pixmap(size, 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             const QSize badgeSize(int(std::lround(image.width() * kApplicationIconBadgeFraction)),
                                   int(std::lround(image.height() * kApplicationIconBadgeFraction)));
             QPainter painter(&image);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             painter.setOpacity(kApplicationIconBadgeOpacity);
-            painter.drawImage(QRect(QPoint(image.width() - badgeSize.width(), image.height() - badgeSize.height()),
-                                    badgeSize),
-                              badge);
+            painter.drawImage(
+                QRect(QPoint(image.width() - badgeSize.width(), image.height() - badgeSize.height()),
+                      badgeSize),
+                badge);
             painter.end();
             pixmap = QPixmap::fromImage(image);
         }
@@ -591,6 +598,13 @@ void OVCore::_finishSetup()
         d->m_deferredHardwareProfileUpdate = false;
         d->m_hardwareProfileStale = true;
     }
+    // The pictures Prompt mode drew ahead are freed as its views draw for Edit mode; the memory
+    // they took goes back to the system once that is done, rather than stay with the program.
+    RunLoop& runLoop = RunLoop::main();
+    runLoop.cancelPreviousPerformRequests(this, kReturnFreeMemorySelector);
+    if (!prompt)
+        runLoop.performAfterDelay(kReturnFreeMemoryDelay, this, kReturnFreeMemorySelector,
+                                  [] { HeapTrim::returnFreeMemory(); });
 }
 
 void OVCore::_synchronizeOperatorLocationToLastRecordedVisiblePrompterContent()

@@ -196,8 +196,13 @@ void OVTextView::prepareContentInRect(const Rect& proposedRect)
     const bool output = state.prompt && !state.changingMode && host && host->isVisible() && !isSelectable();
     setComposesFromBands(output);
     if (output) {
+        // The pictures of what is prepared take the memory budget the user chose for preparing by
+        // memory; under any other rule that budget is only a ceiling over the few a scroll draws from.
         const qint64 limit = overdrawMemoryLimitMB();
-        setBandCacheLimitBytes(limit >= 1 ? limit * kBytesPerMebibyte : kDefaultBandCacheLimitBytes);
+        qint64 bytes = limit >= 1 ? limit * kBytesPerMebibyte : kDefaultBandCacheLimitBytes;
+        if (overdrawOption() != OverdrawMemoryLimit)
+            bytes = std::min(bytes, kDefaultBandCacheLimitBytes);
+        setBandCacheLimitBytes(bytes);
     }
     TextView::prepareContentInRect(overdrawRectForProposedRect(proposedRect));
 }

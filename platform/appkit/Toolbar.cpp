@@ -101,6 +101,11 @@ public:
             return;
         releaseViews();
         m_bar->clear();
+        // Clearing only takes the actions off the bar; they, and the holders and spacers they own,
+        // would stay its children for good, a set more at every rebuild (every mode change). Later,
+        // as the press of one of them may be what rebuilds.
+        for (const auto& [item, action] : m_actions)
+            action->deleteLater();
         m_actions.clear();
         for (ToolbarItem* item : m_toolbar.items()) {
             const QString& identifier = item->itemIdentifier();

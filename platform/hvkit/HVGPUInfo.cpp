@@ -6,12 +6,21 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QProcess>
 #include <QRegularExpression>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace {
 
 const HVGPUInfo::Facts* g_facts = nullptr;
 const QString kUnknown = QStringLiteral("unknown");
+// Set when the program answers kOpenGLInfoOption itself, so that a child of it can be asked.
+bool g_programAnswersOption = false;
+// How long a child is waited for: a driver that hangs must not hold up Prompt mode.
+constexpr int kChildTimeoutMilliseconds = 5000;
 
 QString glString(QOpenGLFunctions* functions, GLenum name)
 {
@@ -39,6 +48,42 @@ HVGPUInfo openGLInfo()
     return info;
 }
 
+// What a child told, kept until the displays change: asking costs a process start.
+std::optional<HVGPUInfo>& childAnswer()
+{
+    static std::optional<HVGPUInfo> answer;
+    return answer;
+}
+
+// The strings from a child process: making a context here would load the graphics driver (with
+// Mesa, its compiler: some fifty megabytes) into this process for good, to read three strings.
+HVGPUInfo openGLInfoFromChild()
+{
+    if (childAnswer())
+        return *childAnswer();
+    HVGPUInfo info;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(HVGPUInfo::kOpenGLInfoOption)});
+    if (!child.waitForFinished(kChildTimeoutMilliseconds)) {
+        child.kill();
+        child.waitForFinished(kChildTimeoutMilliseconds);
+        return info;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return info;
+    // Three lines; anything else is not an answer.
+    const QList<QByteArray> lines = child.readAllStandardOutput().left(4096).split('\n');
+    if (lines.size() < 3)
+        return info;
+    info.renderer = QString::fromUtf8(lines[0]).trimmed();
+    info.openGLVendor = QString::fromUtf8(lines[1]).trimmed();
+    info.openGLVersion = QString::fromUtf8(lines[2]).trimmed();
+    childAnswer() = info;
+    return info;
+}
+
 const QRegularExpression& cardName()
 {
     static const QRegularExpression pattern(QStringLiteral("^card[0-9]+$"));
@@ -56,7 +101,7 @@ HVGPUInfo HVGPUInfo::infoWithScreen(const Screen*)
 {
     if (g_facts && g_facts->info)
         return g_facts->info();
-    HVGPUInfo info = openGLInfo();
+    HVGPUInfo info = g_programAnswersOption ? openGLInfoFromChild() : openGLInfo();
     info.videoMemoryMB = videoMemoryMBFromDrm(QStringLiteral("/sys/class/drm"));
     return info;
 }
@@ -73,6 +118,31 @@ QString HVGPUInfo::hardwareModelName()
     if (g_facts && g_facts->modelName)
         return g_facts->modelName();
     return modelNameFromDmi(QStringLiteral("/sys/class/dmi/id/product_name"));
+}
+
+std::optional<int> HVGPUInfo::answerOpenGLInfoIfAsked(int argc, char** argv)
+{
+    if (argc != 2 || std::strcmp(argv[1], kOpenGLInfoOption) != 0) {
+        g_programAnswersOption = true;
+        return std::nullopt;
+    }
+    QGuiApplication application(argc, argv);
+    const HVGPUInfo info = openGLInfo();
+    // One string a line: a driver's string never holds a line break worth keeping.
+    const auto line = [](const QString& text) {
+        QString flat = text;
+        flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return flat.toUtf8();
+    };
+    std::printf("%s\n%s\n%s\n", line(info.renderer).constData(), line(info.openGLVendor).constData(),
+                line(info.openGLVersion).constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+void HVGPUInfo::displaysChanged()
+{
+    childAnswer().reset();
 }
 
 void HVGPUInfo::setFacts(const Facts* facts)

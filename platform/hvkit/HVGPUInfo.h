@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class Screen;
 
@@ -25,6 +26,16 @@ public:
     static HVGPUInfo infoWithScreen(const Screen* screen);
     static int numberOfGPUs();
     static QString hardwareModelName();
+
+    // The OpenGL strings are read by a child of the program started with this option, so that the
+    // graphics driver is never loaded into the program itself. The program's main calls
+    // answerOpenGLInfoIfAsked first: it answers the exit status when it was asked (the child), and
+    // otherwise nothing, having noted that the program can be asked. Elsewhere (tests, tools) the
+    // strings are read in the process.
+    static constexpr const char* kOpenGLInfoOption = "--opengl-info";
+    static std::optional<int> answerOpenGLInfoIfAsked(int argc, char** argv);
+    // The child's answer is kept until then: another display may bring another driver.
+    static void displaysChanged();
 
     // Where the facts come from: the machine unless a test installs its own (null: the machine).
     struct Facts {

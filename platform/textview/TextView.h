@@ -333,10 +333,13 @@ public:
     // Bands: while on, what is prepared is also drawn into images 256 points tall and as wide as the
     // view, at the window's pixel ratio, and a frame is composed from them; parts without a band are
     // drawn as usual. The images of all views together stay within the limit: preparing drops the bands
-    // farthest from view first and draws no band that would have to push out a nearer one. Anything that
-    // marks part of the view for drawing again drops the bands it touches. Off drops them all.
+    // the last frames did not draw from first, then those farthest from the view's edges, and draws no
+    // band that would have to push out a nearer one. Anything that marks part of the view for drawing
+    // again drops the bands it touches. Off drops them all. The default holds, for two full-screen
+    // 1080p views, the bands a scroll that copies what is shown draws from (the incoming lines, the
+    // text under the arrow) and the next ones.
     static constexpr double kBandHeight = 256;
-    static constexpr qint64 kDefaultBandCacheLimitBytes = qint64(128) << 20;
+    static constexpr qint64 kDefaultBandCacheLimitBytes = qint64(16) << 20;
     bool composesFromBands() const { return m_composesFromBands; }
     void setComposesFromBands(bool flag);
     qint64 bandCacheLimitBytes() const { return m_bandCacheLimitBytes; }
@@ -433,6 +436,11 @@ private:
     double m_drawScale = 0;
     // Seconds the last band took to draw: whether another one still fits a pass's budget.
     double m_lastBandSeconds = 0;
+    // The bands frames drew from (or would have) since the last preparing, and those of the frames
+    // before it: a scroll that copies what is shown draws the same few places again at every frame
+    // (the incoming lines, the text under the arrow), and their bands come before any other.
+    std::vector<qint64> m_bandsWanted;
+    std::vector<qint64> m_bandsWantedBefore;
     // Set while a change of layout is handled: its own requests to draw again drop no band.
     bool m_holdBands = false;
     void dropBandsForLayoutChange(const Range& range, bool heightChanged);

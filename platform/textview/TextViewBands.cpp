@@ -134,6 +134,8 @@ void TextView::dropBandsForLayoutChange(const Range& range, bool heightChanged)
 
 double TextView::bandDistanceFromView(qint64 index) const
 {
+    if (std::find(m_bandsWantedBefore.begin(), m_bandsWantedBefore.end(), index) != m_bandsWantedBefore.end())
+        return -1;
     const Rect visible = visibleRect();
     const double top = double(index) * kBandHeight;
     const double bottom = top + kBandHeight;
@@ -141,7 +143,9 @@ double TextView::bandDistanceFromView(qint64 index) const
         return visible.minY() - bottom;
     if (top >= visible.maxY())
         return top - visible.maxY();
-    return 0;
+    // Inside the view, the bands at its edges come first: a scroll copies what is shown and draws
+    // only the lines coming in there, so a band wholly inside is needed only for a full redraw.
+    return std::max(0.0, std::min(top - visible.minY(), visible.maxY() - bottom));
 }
 
 void TextView::composeFromBands(QPainter& painter, const Rect& dirtyRect)
@@ -181,6 +185,8 @@ void TextView::composeFromBands(QPainter& painter, const Rect& dirtyRect)
     const qint64 first = bandIndexAt(dirtyRect.minY());
     const qint64 last = bandIndexAt(std::nextafter(dirtyRect.maxY(), dirtyRect.minY()));
     for (qint64 index = first; index <= last; ++index) {
+        if (std::find(m_bandsWanted.begin(), m_bandsWanted.end(), index) == m_bandsWanted.end())
+            m_bandsWanted.push_back(index);
         const double top = double(index) * kBandHeight;
         const auto band = m_bands.find(index);
         if (band == m_bands.end()) {
@@ -214,6 +220,11 @@ void TextView::prepareBands(const Rect& rect, double secondsLeft)
         dropAllBands();
         m_bandsRatio = ratio;
         m_bandsWidth = whole.size.width;
+    }
+    // A frame wants its bands at the next frame too: they go first from here on.
+    if (!m_bandsWanted.empty()) {
+        m_bandsWantedBefore = std::move(m_bandsWanted);
+        m_bandsWanted.clear();
     }
     const Rect visible = visibleRect();
     const auto bandRect = [&](qint64 index) {

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <memory>
 
 namespace {
@@ -254,6 +256,36 @@ TEST_F(OVTextViewOverdrawTest, BandsOfTheWholeScriptStayWithinTheBudgetNearestFi
     state = {false, true, false};
     view->prepareContentInRect(view->proposedContentPreparationRect());
     EXPECT_FALSE(view->composesFromBands());
+}
+
+TEST_F(OVTextViewOverdrawTest, UnderATightBudgetTheBandsLastDrawnFromComeFirst)
+{
+    longScript(400);
+    setOption(4);
+    UserDefaults::shared().setInteger(1, OVTextView::kCustomOverdrawMemoryLimitMBKey);
+    OVTextView::updateCachedOverdrawDefaults();
+    // Laid out whole, so that what is shown stays where it is.
+    view->layoutManager()->ensureLayoutForTextContainer();
+    view->layoutManager()->reportPendingLayout();
+    // At a whole pixel: bands are drawn from only there.
+    scrollTo(std::round(view->frame().height() / 2));
+    // One band fits the budget. A scroll that copies what is shown draws only the lines coming in
+    // at one edge: the band there is the one to hold, not the one at the other edge.
+    QImage frame(600, 400, QImage::Format_ARGB32_Premultiplied);
+    Rect incoming;
+    for (int pass = 0; pass < 50; ++pass) {
+        const Rect visible = view->visibleRect();
+        incoming = Rect{visible.minX(), visible.maxY() - 3, visible.width(), 3};
+        {
+            QPainter painter(&frame);
+            painter.translate(0, -visible.minY());
+            view->drawRect(painter, incoming);
+        }
+        view->prepareContentInRect(view->proposedContentPreparationRect());
+    }
+    const std::vector<qint64> bands = view->cachedBandIndexes();
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands.front(), qint64(std::floor(incoming.minY() / OVTextView::kBandHeight)));
 }
 
 } // namespace

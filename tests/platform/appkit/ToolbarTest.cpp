@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -184,4 +185,27 @@ TEST_F(Toolbars, AWindowHoldingTheBarLosesItWithTheToolbar)
         EXPECT_NE(host.findChild<QToolBar*>(), nullptr);
     }
     EXPECT_EQ(host.findChild<QToolBar*>(), nullptr);
+}
+
+TEST_F(Toolbars, RebuildingTheQtToolbarKeepsNothingOfEarlierBuilds)
+{
+    Toolbar toolbar("T");
+    toolbar.setUserDefaults(&defaults);
+    toolbar.setDelegate(&delegate);
+    QToolBar* bar = toolbar.qToolBar();
+    const auto heldObjects = [bar] {
+        // Deleted later: the press of one of the bar's own actions may be what rebuilds it.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return bar->findChildren<QObject*>().size();
+    };
+    const qsizetype first = heldObjects();
+    // Every change of mode rebuilds the bar: a long day of prompting must not add up.
+    for (int i = 0; i < 20; ++i) {
+        toolbar.insertItemWithItemIdentifier("Preview", 0);
+        toolbar.removeItemAtIndex(0);
+    }
+    EXPECT_EQ(bar->actions().size(), 4);
+    EXPECT_EQ(heldObjects(), first);
+    QPointer<QWidget> slider = toolbar.itemWithIdentifier("Speed")->view();
+    EXPECT_TRUE(slider);
 }
