@@ -19,8 +19,10 @@
 #include "platform/appkit/Window.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/hvkit/HVAnalytics.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "platform/hvkit/HVFontManager.h"
+#include "platform/hvkit/HVHelp.h"
 #include "platform/hvkit/HVLocalizedString.h"
 #include "platform/hvkit/HVNetworkAccess.h"
 #include "platform/hvkit/HVSettingsController.h"
@@ -240,6 +242,7 @@ OVAppDelegate::~OVAppDelegate()
     UserDefaults::shared().removeObserver(m_unmarkObserver);
     UserDefaults::shared().removeObserver(m_bookmarkNamingObserver);
     m_observers.clear();
+    HVHelp::setAnchorHandler(m_addresses.releaseNotesHelpAnchor, {});
     m_updateServices.reset();
     m_presetEditor.reset();
     m_mainWindow = nullptr;
@@ -346,6 +349,12 @@ void OVAppDelegate::applicationWillFinishLaunching()
     OVColorPanelAccessoryViewController::installColorPanelAccessoryView();
     UserDefaults& defaults = UserDefaults::shared();
     m_addresses = makeApplicationAddresses(HVVersion::appVersion().isPrereleaseType());
+    // The release notes the program carries are its What's New notes.
+    HVHelp::setAnchorHandler(m_addresses.releaseNotesHelpAnchor, [this] {
+        HVAppServices::shared().analytics().incrementIntegerForKeyPath(
+            QStringLiteral("help.releaseNotesOpens"));
+        showWhatsNew();
+    });
     // An address the build was not given leaves its Help item out rather than offering a dead one.
     const std::pair<const char*, bool> addressItems[] = {
         {"openAppWebsite:", m_addresses.website.isEmpty()},
@@ -366,7 +375,14 @@ void OVAppDelegate::applicationWillFinishLaunching()
     services.importStatisticsFromUserDefaultsKey = [&defaults](const QString& key) {
         HVAppServices::shared().analytics().migrateFromUserDefaultsKey(defaults, key);
     };
-    services.resetStatistics = [] { HVAppServices::shared().analytics().reset(); };
+    // The statistics of the old builds go; the start under way was counted already and still is one.
+    services.resetStatistics = [] {
+        HVAnalytics& statistics = HVAppServices::shared().analytics();
+        const bool counted = statistics.hasRecordedAppLaunch();
+        statistics.reset();
+        if (counted)
+            statistics.recordAppLaunch();
+    };
     services.setPromptModeToolbarState = [](unsigned long long state) {
         OVSharedPreferencesAccess::setPromptModeToolbarState(state);
     };

@@ -3,6 +3,7 @@
 #include "app/OVAppDelegate.h"
 
 #include "output/NSWindowOVAdditions.h"
+#include "platform/appkit/NamedImages.h"
 #include "platform/appkit/WindowCloseKeys.h"
 #include "platform/hvkit/HVHelp.h"
 #include "platform/hvkit/HVLocalizedString.h"
@@ -15,11 +16,45 @@
 
 #include <QActionGroup>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
+
+namespace {
+
+// A pane's picture: the program's own under the item's image name where it has one, else the
+// desktop theme's picture of the kind, else the style's, so no pane shows a title alone.
+QIcon settingsIcon(const QString& imageName, const QStyle& style)
+{
+    if (const QImage own = NamedImages::imageNamed(imageName); !own.isNull())
+        return QIcon(QPixmap::fromImage(own));
+    struct Stand {
+        const char* imageName;
+        const char* themeName;
+        QStyle::StandardPixmap fallback;
+    };
+    static const Stand stands[] = {
+        {"NSImageNamePreferencesGeneral", "preferences-system", QStyle::SP_ComputerIcon},
+        {"PrompterPreferences", "video-display", QStyle::SP_DesktopIcon},
+        {"ControlsPreferences", "input-keyboard", QStyle::SP_MediaPlay},
+        {"UpdatesPreferences", "system-software-update", QStyle::SP_BrowserReload},
+        {"NSImageNameAdvanced", "preferences-other", QStyle::SP_FileDialogDetailedView},
+    };
+    for (const Stand& stand : stands) {
+        if (imageName != QLatin1String(stand.imageName))
+            continue;
+        const QIcon themed = QIcon::fromTheme(QString::fromLatin1(stand.themeName));
+        return themed.isNull() ? style.standardIcon(stand.fallback) : themed;
+    }
+    return style.standardIcon(QStyle::SP_FileDialogInfoView);
+}
+
+} // namespace
 
 std::vector<OVAppDelegate::SettingsItem> OVAppDelegate::settingsItems()
 {
@@ -83,7 +118,7 @@ void OVAppDelegate::makeSettingsWindow()
             pane = new QWidget(panes);
         pane->setObjectName(item.identifier);
         const int index = panes->addWidget(pane);
-        QAction* action = toolbar->addAction(item.title);
+        QAction* action = toolbar->addAction(settingsIcon(item.imageName, *window->style()), item.title);
         action->setObjectName(item.identifier);
         action->setCheckable(true);
         group->addAction(action);

@@ -16,6 +16,7 @@
 #include "prompting/OVApplication.h"
 #include "prompting/OVCore.h"
 #include "prompting/OVInputController.h"
+#include "services/OVAnalyticsHelper.h"
 #include "text/OVTextView.h"
 #include "textutil/NSMutableAttributedStringOVColorInversion.h"
 #include "window/OVDocumentWindowController.h"
@@ -53,6 +54,11 @@ void OVDocumentSession::installLayerProviders()
     m_promptModeWindows->install(OVApplication::shared().core());
     OVApplication::shared().core().setAutosavingHandler(
         [](bool enabled) { OVDocument::setAutosavingEnabled(enabled); });
+    OVApplication::shared().core().setScreenStatisticsRecorder([](bool talentScreenToo) {
+        const bool operatorRecorded = OVAnalyticsHelper::updateOperatorScreenAnalytics();
+        const bool talentRecorded = talentScreenToo && OVAnalyticsHelper::updateTalentScreenAnalytics();
+        return operatorRecorded && talentRecorded;
+    });
     // Time estimates and settings reach every open script's window, not the front one alone.
     OVApplication::shared().core().setAllCoreControllersProvider([this] {
         std::vector<OVCoreController*> controllers;
@@ -133,6 +139,7 @@ OVDocumentSession::~OVDocumentSession()
     m_alive.reset();
     core.setInputController(nullptr);
     core.setAutosavingHandler({});
+    core.setScreenStatisticsRecorder({});
     core.setPromptModeWindows(nullptr);
     m_promptModeWindows.reset();
     Alert::setModalOptionsProvider({});

@@ -157,8 +157,8 @@ void OVDocumentExportAccessoryViewController::documentPreviewButtonPressed()
     }
     m_preview = OVDocumentExportPreviewWindowController::windowController();
     updatePreviewContent();
-    // Over the export panel it belongs to, where no other window of the program hides it.
-    m_preview->showWindow(m_view ? m_view->window() : nullptr);
+    // Beside the export panel it belongs to, where no other window of the program hides it.
+    m_preview->showWindow(m_view ? m_view->window() : nullptr, m_view);
 }
 
 void OVDocumentExportAccessoryViewController::helpButtonPressed()

@@ -11,9 +11,12 @@
 
 #include <QImage>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -67,6 +70,9 @@ AttributedString withPlacesToBreak(const AttributedString& text)
     return std::move(result);
 }
 
+// How long the scroller shows stronger as the preview opens.
+constexpr int kScrollerFlashMilliseconds = 660;
+
 } // namespace
 
 OVDocumentExportPreviewWindowController::OVDocumentExportPreviewWindowController()
@@ -84,6 +90,7 @@ OVDocumentExportPreviewWindowController::OVDocumentExportPreviewWindowController
     m_textView->setLineWrapMode(QTextEdit::WidgetWidth);
     m_textView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(m_textView);
+    updateScrollerStyle(Qt::white);
     closeWithStandardKeys(*m_window);
 }
 
@@ -133,33 +140,121 @@ void OVDocumentExportPreviewWindowController::setContent(const AttributedString&
         });
     document->setHtml(QString::fromUtf8(html));
     QPalette palette = m_textView->palette();
-    palette.setColor(QPalette::Base,
-                     QColor::fromRgbF(float(backgroundColor.red), float(backgroundColor.green),
-                                      float(backgroundColor.blue), float(backgroundColor.alpha)));
+    const QColor background = QColor::fromRgbF(float(backgroundColor.red), float(backgroundColor.green),
+                                               float(backgroundColor.blue), float(backgroundColor.alpha));
+    palette.setColor(QPalette::Base, background);
     m_textView->setPalette(palette);
     m_textView->viewport()->setAutoFillBackground(true);
+    updateScrollerStyle(background);
+    scrollToFirstLine();
 }
 
-void OVDocumentExportPreviewWindowController::showWindow(QWidget* owner)
+void OVDocumentExportPreviewWindowController::updateScrollerStyle(const QColor& background)
+{
+    // The prompter's scroller: a rounded knob over the text's own background, light on a dark
+    // background and dark on a light one.
+    m_lightKnob = background.lightnessF() < 0.5;
+    applyScrollerStyle(false);
+}
+
+void OVDocumentExportPreviewWindowController::applyScrollerStyle(bool flashing)
+{
+    const QColor base = m_textView->palette().color(QPalette::Base);
+    const int alpha = flashing ? 200 : 110;
+    const QColor knob =
+        m_lightKnob ? QColor(255, 255, 255, std::min(255, alpha + 30)) : QColor(0, 0, 0, alpha);
+    m_textView->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: %1; width: 11px; margin: 0; border: none; }"
+                       "QScrollBar::handle:vertical { background: %2; border-radius: 4px; margin: 2px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(base.name(QColor::HexRgb), knob.name(QColor::HexArgb)));
+}
+
+void OVDocumentExportPreviewWindowController::flashScrollers()
+{
+    // Shown stronger for a moment as the window opens, so the user sees there is more below.
+    applyScrollerStyle(true);
+    QTimer::singleShot(kScrollerFlashMilliseconds, m_window.get(), [this] { applyScrollerStyle(false); });
+}
+
+namespace {
+
+constexpr int kGapToOwner = 8;
+constexpr int kMinimumHeight = 160;
+
+// The top edge of what the preview must leave in sight on the panel: the report and switches below
+// it, and the panel's type pop-up when it sits higher.
+int keptClearTop(const QWidget& owner, const QWidget* keepClear)
+{
+    int top = owner.frameGeometry().bottom() + 1;
+    if (keepClear && keepClear->isVisible())
+        top = std::min(top, keepClear->mapToGlobal(QPoint()).y());
+    for (const QWidget* child : owner.findChildren<QWidget*>(QStringLiteral("fileTypeCombo")))
+        if (child->isVisible())
+            top = std::min(top, child->mapToGlobal(QPoint()).y());
+    return top;
+}
+
+} // namespace
+
+QRect OVDocumentExportPreviewWindowController::frameBeside(const QRect& ownerFrame, int clearTop,
+                                                           const QRect& visible, const QSize& size)
+{
+    QRect frame(QPoint(), size.boundedTo(visible.size()));
+    frame.moveTop(std::clamp(ownerFrame.top(), visible.top(),
+                             std::max(visible.top(), visible.bottom() + 1 - frame.height())));
+    // Beside the panel where the screen has room, the right first as the eye reads on.
+    if (ownerFrame.right() + kGapToOwner + frame.width() <= visible.right()) {
+        frame.moveLeft(ownerFrame.right() + 1 + kGapToOwner);
+        return frame;
+    }
+    if (ownerFrame.left() - kGapToOwner - frame.width() >= visible.left()) {
+        frame.moveRight(ownerFrame.left() - 1 - kGapToOwner);
+        return frame;
+    }
+    // No room beside it: over the panel's upper part, ending above its type pop-up and report.
+    frame.moveLeft(std::clamp(ownerFrame.right() + 1 - frame.width(), visible.left(),
+                              std::max(visible.left(), visible.right() + 1 - frame.width())));
+    const int bottom = clearTop - 1 - kGapToOwner;
+    if (bottom + 1 - visible.top() < kMinimumHeight)
+        return frame;
+    const int top = std::max(visible.top(), std::min(frame.top(), bottom + 1 - frame.height()));
+    return QRect(QPoint(frame.left(), top),
+                 QPoint(frame.right(), std::min(top + frame.height() - 1, bottom)));
+}
+
+void OVDocumentExportPreviewWindowController::showWindow(QWidget* owner, const QWidget* keepClear)
 {
     FloatingWindows::openAbove(*m_window);
     if (owner && owner->isVisible() && owner->windowHandle()) {
         m_window->winId();
         if (QWindow* handle = m_window->windowHandle())
             handle->setTransientParent(owner->windowHandle());
-        QRect frame(QPoint(), m_window->size());
-        frame.moveCenter(owner->frameGeometry().center());
-        if (const QScreen* screen = owner->screen()) {
-            const QRect visible = screen->availableGeometry();
-            frame.moveLeft(std::clamp(frame.left(), visible.left(),
-                                      std::max(visible.left(), visible.right() - frame.width())));
-            frame.moveTop(std::clamp(frame.top(), visible.top(),
-                                     std::max(visible.top(), visible.bottom() - frame.height())));
-        }
+        // The window manager's frame around the preview is taken to be the panel's.
+        const QSize decorations = owner->frameGeometry().size() - owner->geometry().size();
+        const QScreen* screen = owner->screen();
+        const QRect visible = screen ? screen->availableGeometry() : owner->frameGeometry();
+        const QRect frame = frameBeside(owner->frameGeometry(), keptClearTop(*owner, keepClear), visible,
+                                        m_window->size() + decorations);
+        m_window->resize(frame.size() - decorations);
         m_window->move(frame.topLeft());
     }
     m_window->show();
     m_window->raise();
+    scrollToFirstLine();
+    flashScrollers();
+    // Pictures are laid out once the window has its size; the view starts at the top all the same.
+    QTimer::singleShot(0, m_window.get(), [this] { scrollToFirstLine(); });
+}
+
+void OVDocumentExportPreviewWindowController::scrollToFirstLine()
+{
+    QTextCursor start = m_textView->textCursor();
+    start.movePosition(QTextCursor::Start);
+    m_textView->setTextCursor(start);
+    m_textView->verticalScrollBar()->setValue(m_textView->verticalScrollBar()->minimum());
 }
 
 void OVDocumentExportPreviewWindowController::close()

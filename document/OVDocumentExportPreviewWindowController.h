@@ -5,6 +5,9 @@
 #include <memory>
 
 class AttributedString;
+class QColor;
+class QRect;
+class QSize;
 class QTextEdit;
 class QWidget;
 
@@ -18,8 +21,12 @@ public:
     ~OVDocumentExportPreviewWindowController();
 
     void setContent(const AttributedString& text, const Color& backgroundColor);
-    // Shows the window, centred over owner (kept above it, within its screen) when one is given.
-    void showWindow(QWidget* owner = nullptr);
+    // Shows the window at its first line, beside owner (kept above it, within its screen) when one is
+    // given and the screen has room; without room it leaves keepClear and owner's type pop-up in sight.
+    void showWindow(QWidget* owner = nullptr, const QWidget* keepClear = nullptr);
+    // Where the preview of size goes for a panel at ownerFrame whose controls from clearTop down stay
+    // in sight, within visible (all in screen coordinates, window frames included).
+    static QRect frameBeside(const QRect& ownerFrame, int clearTop, const QRect& visible, const QSize& size);
     void close();
     bool isWindowVisible() const;
     QWidget* window() const { return m_window.get(); }
@@ -27,7 +34,12 @@ public:
 
 private:
     OVDocumentExportPreviewWindowController();
+    void scrollToFirstLine();
+    void updateScrollerStyle(const QColor& background);
+    void applyScrollerStyle(bool flashing);
+    void flashScrollers();
     std::unique_ptr<QWidget> m_window;
     // Owned by the window.
     QTextEdit* m_textView = nullptr;
+    bool m_lightKnob = false;
 };

@@ -18,14 +18,18 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -431,6 +435,17 @@ void OVAdvancedPreferencesViewController::_updateSettingsMenu()
 
 void OVAdvancedPreferencesViewController::refreshAfterReplacingSettings(bool reset)
 {
+    // A field may still hold what the user typed and the check refused; a value that came back
+    // unchanged tells no observer, so each field is shown its stored value here.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        const QString key = field->property(kBoundKeyProperty).toString();
+        if (key.isEmpty())
+            continue;
+        const QSignalBlocker blocker(field);
+        field->setText(numberText(UserDefaults::shared().doubleForKey(key), formatForKey(key)));
+    }
+    _updateCustomFrameRateTextField();
+    _updateCustomOverdrawParameterTextField();
     // The panes and other providers heard of the replacement from the settings controller; what
     // keeps settings cached outside them hears of it here.
     OVSharedPreferencesAccess::triggerDefaultStyleUpdate();
@@ -468,6 +483,11 @@ void OVAdvancedPreferencesViewController::performSettingsAction(int tag)
     case kImportSettingsTag: {
         OpenPanel panel;
         panel.setAllowedExtensions({QStringLiteral("plist")});
+        // Where the user keeps files, never the folder the program happened to start from.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (start.isEmpty() || !QFileInfo(start).isDir())
+            start = QDir::homePath();
+        panel.setDirectoryURL(QUrl::fromLocalFile(start));
         if (panel.runModal() != SavePanel::kModalResponseOK || panel.URLs().isEmpty())
             break;
         Error error;

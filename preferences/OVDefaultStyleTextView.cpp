@@ -142,6 +142,8 @@ OVDefaultStyleSampleHost::OVDefaultStyleSampleHost(QWidget* parent)
     m_scrollBar->setFocusPolicy(Qt::NoFocus);
     m_scrollBar->hide();
     QObject::connect(m_scrollBar, &QScrollBar::valueChanged, this, [this] { update(); });
+    // Keys, the wheel and the knob all act through the scroll bar's actions.
+    QObject::connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this] { m_userScrolled = true; });
     m_textView->setDisplayHandler([this] {
         updateScrolling();
         update();
@@ -189,12 +191,20 @@ void OVDefaultStyleSampleHost::updateScrolling()
 {
     const bool showed = m_scrollBar->isVisible();
     const int range = m_scrollBar->maximum();
+    const int value = m_scrollBar->value();
     layOutSample();
-    // A refilled sample whose height changed shows its middle: the one line of the sample has the
-    // spacing of a large multiple above and below its letters, and the letters are what the user
-    // wants to see.
-    if (showed != m_scrollBar->isVisible() || range != m_scrollBar->maximum())
+    if (range == m_scrollBar->maximum() && showed == m_scrollBar->isVisible())
+        return;
+    // A sample that starts to scroll shows its middle: the one line of the sample has the spacing of
+    // a large multiple above and below its letters, and the letters are what the user wants to see.
+    // Once the user scrolled it, it keeps its place in proportion, so the next spacing does not move
+    // what the user is looking at.
+    if (!m_scrollBar->isVisible() || !showed)
+        m_userScrolled = false;
+    if (!m_userScrolled || range <= 0)
         m_scrollBar->setValue(m_scrollBar->maximum() / 2);
+    else
+        m_scrollBar->setValue(int(std::lround(double(value) * m_scrollBar->maximum() / range)));
 }
 
 void OVDefaultStyleSampleHost::wheelEvent(QWheelEvent* event)

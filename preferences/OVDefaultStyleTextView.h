@@ -93,4 +93,6 @@ private:
 
     std::unique_ptr<OVDefaultStyleTextView> m_textView;
     QScrollBar* m_scrollBar = nullptr;
+    // Set once the user scrolls the sample; a new spacing then leaves the sample where it was.
+    bool m_userScrolled = false;
 };

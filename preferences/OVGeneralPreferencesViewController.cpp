@@ -468,7 +468,7 @@ void OVGeneralPreferencesViewController::buildInterface()
     const Switch advancedSwitches[] = {
         {"bookmarksShowContext", "Label unnamed bookmarks with the text that follows", nullptr},
         {"attemptToFixBookmarkShiftBug", "Repair bookmarks shifted by older versions", nullptr},
-        {"focusArrowShowsOnRight", "Show the focus arrow on the right", nullptr},
+        {"focusArrowShowsOnRight", "Show the focus arrow on the right (after a restart)", nullptr},
         {"useDocumentAutosave", "Save documents automatically", nullptr},
         {"quickZoomUseSpellCheckEnhancement", "Draw spelling marks while zoomed (after a restart)", nullptr},
         {"preventUnderlineColors", "Prevent underline colours",

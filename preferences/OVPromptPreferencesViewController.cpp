@@ -121,7 +121,7 @@ OVPromptPreferencesViewController::OVPromptPreferencesViewController(QWidget* pa
     bindCheckBox(m_scrollbarButton, kShowScrollBarInPromptModeKey, defaults);
     modeLayout->addRow(m_scrollbarButton);
     const std::pair<const char*, const char*> plainSwitches[] = {
-        {"showBookmarksInPromptMode", "Show bookmarks"},
+        {"showBookmarksInPromptMode", "Show bookmarks (after a restart)"},
         {"resetElapsedTimer", "Reset the elapsed time"},
         {"showPrompterControlsInEditMode", "Show the prompter controls in Edit mode"},
     };

@@ -243,8 +243,9 @@ bool OVWindowSizePresetEditor::resetPresets()
         return true;
     }
     // Asked on this window alone: the scripts stay usable while the question is open.
-    auto* box = new QMessageBox(QMessageBox::Warning, alert->messageText(), alert->messageText(),
-                                QMessageBox::NoButton, this);
+    // Titled as every alert of the program is; the question is asked once, in the box.
+    auto* box = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
+                                alert->messageText(), QMessageBox::NoButton, this);
     box->setInformativeText(alert->informativeText());
     QPushButton* reset = box->addButton(alert->buttonTitles().at(0), QMessageBox::AcceptRole);
     box->addButton(alert->buttonTitles().at(1), QMessageBox::RejectRole);

@@ -2,6 +2,7 @@
 
 #include "platform/appkit/ScrollView.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "text/OVTextViewPrompterScrollView.h"
 
 #include <QColor>
 #include <QString>
@@ -24,7 +25,7 @@ inline const QString OVPreferencesAdvancedDidChangeAlwaysUseAutomaticWhitespaceP
 // instead of scrolling; whitespace padding of one visible height above and below the text lets the
 // first and last lines reach the reading line; scrollers can hide without shrinking the text, or show
 // on hover or keep flashing.
-class OVScrollView : public ScrollView {
+class OVScrollView : public ScrollView, public OVTextViewPrompterScrollView {
 public:
     enum OverlayScrollerBehavior : unsigned {
         kOverlaySystem = 0,
@@ -50,9 +51,9 @@ public:
     // The nearest enclosing prompter view, looked up again after each move to a new superview.
     OVEnclosingPrompterView* enclosingPrompterView() const { return m_enclosingPrompterView; }
 
-    double verticalInsetAdjustment() const { return m_verticalInsetAdjustment; }
+    double verticalInsetAdjustment() const override { return m_verticalInsetAdjustment; }
     void setVerticalInsetAdjustment(double adjustment);
-    bool tracksVerticalInset() const { return m_tracksVerticalInset; }
+    bool tracksVerticalInset() const override { return m_tracksVerticalInset; }
     void setTracksVerticalInset(bool tracks);
     unsigned overlayScrollerBehavior() const { return m_overlayScrollerBehavior; }
     void setOverlayScrollerBehavior(unsigned behavior);

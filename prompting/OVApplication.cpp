@@ -5,6 +5,7 @@
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/Screen.h"
 #include "platform/appkit/Window.h"
+#include "platform/appkit/WindowFrames.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "prompting/OVCore.h"
 #include "prompting/OVCoreSettings.h"
@@ -130,10 +131,11 @@ void OVApplication::windowWillBeginSheetNotification(Window* window)
     const std::optional<Screen> current = window->screen();
     if (current && current->displayID() == operatorScreen.displayID())
         return;
-    // Centred on the operator screen, where the operator looks for the sheet.
-    const Rect visible = operatorScreen.visibleFrame();
-    const Size size = window->frame().size;
-    window->setFrameOrigin(Point{visible.midX() - size.width / 2, visible.midY() - size.height / 2});
+    // Onto the operator screen only as far as its visible area needs, and at once: the sheet is
+    // placed over the window the moment it shows, so a window still on its way would take it along.
+    const Rect target = frameMovedIntoVisibleFrame(window->frame(), operatorScreen.visibleFrame());
+    if (target != window->frame())
+        window->setFrame(target, true);
 }
 
 int OVApplication::runModalForWindow(Window* window)

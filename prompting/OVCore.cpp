@@ -810,6 +810,11 @@ Window* OVCore::titleBarBlockingWindow() const
     return d->m_modeChange.titleBarBlockingWindow();
 }
 
+void OVCore::setScreenStatisticsRecorder(std::function<bool(bool talentScreenToo)> recorder)
+{
+    d->m_screenStatisticsRecorder = std::move(recorder);
+}
+
 void OVCore::setAutosavingHandler(std::function<void(bool enabled)> handler)
 {
     d->m_autosavingHandler = std::move(handler);

@@ -326,6 +326,9 @@ public:
     unsigned long currentModifierFlags() const;
     // Told false on entering Prompt mode and true on leaving it: documents stop autosaving meanwhile.
     void setAutosavingHandler(std::function<void(bool enabled)> handler);
+    // Told on entering Prompt mode to record the operator screen, and the talent screen as well when
+    // the session uses one; answers whether both were recorded.
+    void setScreenStatisticsRecorder(std::function<bool(bool talentScreenToo)> recorder);
     // The blocking windows of Prompt mode and the move back from the talent screen; without them the
     // mode change covers nothing and moves nothing. Not owned.
     void setPromptModeWindows(OVCorePromptModeWindows* windows);

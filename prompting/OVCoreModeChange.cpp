@@ -571,6 +571,11 @@ void OVCore::_finishSetup()
             sessions = QStringLiteral("promptMode.sessions.systemVideoMirrored");
         }
         analytics.incrementIntegerForKeyPath(sessions);
+        if (d->m_screenStatisticsRecorder) {
+            const bool talentToo = sessions != QStringLiteral("promptMode.sessions.singleScreen");
+            analytics.setObjectForKeyPath(d->m_screenStatisticsRecorder(talentToo),
+                                          QStringLiteral("promptMode.screens.lastUpdatedTogether"));
+        }
         analytics.startTimeForKeyPath(QStringLiteral("promptMode.time"));
         analytics.setPersistsChanges(false);
         d->m_promptModeStartTime = now;

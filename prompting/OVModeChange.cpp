@@ -123,13 +123,7 @@ void OVModeChange::resizeWindowForPrompt(Window* window, OVCoreController* contr
     m_savedResizableBit = window->styleMask() & Window::Resizable;
     window->setStyleMask(window->styleMask() & ~unsigned(Window::Resizable));
     Rect target = m_configuration.frame;
-    // A windowed prompter already of the size it needs stays where the user put it on the operator
-    // display: only a size, a display or a maximised frame moves it.
-    const std::optional<Screen> screen = window->screen();
-    const bool onOperatorScreen = screen && screen->frame() == m_configuration.operatorScreenFrame;
-    if (m_configuration.isWindowed && onOperatorScreen && target.size == window->frame().size &&
-        !m_configuration.isMaximized)
-        target.origin = window->frame().origin;
+    keepWindowedOrigin(window, target);
     if (!target.isEmpty() && target != window->frame())
         window->setFrame(target, false);
     // No resizing while prompting: the frame is what the configuration chose.
@@ -152,8 +146,22 @@ void OVModeChange::resizeWindowForEdit(Window* window, OVCoreController* control
     } else if (!optionHeld) {
         m_controllerManagingSpecialEditSize = nullptr;
     }
+    // The configuration of the last entry into Prompt mode decides, so a windowed prompter the user
+    // moved while prompting is given back where it now stands.
+    keepWindowedOrigin(window, target);
     if (m_hasSavedEditModeFrame && !target.isEmpty() && target != window->frame())
         window->setFrame(target, false);
+}
+
+void OVModeChange::keepWindowedOrigin(const Window* window, Rect& target) const
+{
+    // A windowed prompter already of the size it needs stays where the user put it on the operator
+    // display: only a size, a display or a maximised frame moves it.
+    const std::optional<Screen> screen = window->screen();
+    const bool onOperatorScreen = screen && screen->frame() == m_configuration.operatorScreenFrame;
+    if (m_configuration.isWindowed && onOperatorScreen && target.size == window->frame().size &&
+        !m_configuration.isMaximized)
+        target.origin = window->frame().origin;
 }
 
 void OVModeChange::rememberFullScreenEditFrame(Window* window)

@@ -104,6 +104,9 @@ public:
     void setTitleBarButtons(Window* window, bool prompt);
 
 private:
+    // A windowed prompter on the operator display that already has target's size keeps its origin.
+    void keepWindowedOrigin(const Window* window, Rect& target) const;
+
     std::unique_ptr<OVSynchronousQueue> m_queue;
     std::unique_ptr<Window> m_blockingWindow;
     std::unique_ptr<Window> m_titleBarBlockingWindow;

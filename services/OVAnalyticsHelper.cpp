@@ -109,15 +109,15 @@ void OVAnalyticsHelper::setMainGPUProvider(std::function<Gpu()> provider)
     gpuProvider() = std::move(provider);
 }
 
-void OVAnalyticsHelper::updateOperatorScreenAnalytics()
+bool OVAnalyticsHelper::updateOperatorScreenAnalytics()
 {
-    _updateAnalyticsForScreen(OVScreen::operatorScreen(), 0);
+    return _updateAnalyticsForScreen(OVScreen::operatorScreen(), 0);
 }
 
-void OVAnalyticsHelper::updateTalentScreenAnalytics()
+bool OVAnalyticsHelper::updateTalentScreenAnalytics()
 {
-    _updateAnalyticsForScreen(OVScreen::talentScreen(),
-                              OVScreen::configuration() == OVScreen::kSystemVideoMirroring ? 2 : 0);
+    return _updateAnalyticsForScreen(OVScreen::talentScreen(),
+                                     OVScreen::configuration() == OVScreen::kSystemVideoMirroring ? 2 : 0);
 }
 
 bool OVAnalyticsHelper::_updateAnalyticsForScreen(const std::optional<Screen>& screen, int forceSetScreen)

@@ -19,8 +19,9 @@ public:
     // Longest stored value of a profile dictionary, in characters (code points).
     static constexpr int kMaxProfileValueLength = 32;
 
-    static void updateOperatorScreenAnalytics();
-    static void updateTalentScreenAnalytics();
+    // Each answers whether it recorded.
+    static bool updateOperatorScreenAnalytics();
+    static bool updateTalentScreenAnalytics();
     // force: 0 records a screen in the role it has, 1 only as the operator's, 2 only as the talent's.
     static bool _updateAnalyticsForScreen(const std::optional<Screen>& screen, int forceSetScreen);
 

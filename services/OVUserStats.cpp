@@ -113,7 +113,8 @@ OVUserStats::labeledStringsWithOptions(unsigned options)
             if (const std::optional<qint64> count =
                     screensScrolled(pixels, screens.front().frame().size.height))
                 add(localized("usage-stats-label-scrolled", "Scrolled"),
-                    replacingTag(localized("usage-stats-number-of-screens", "<COUNT> screens"),
+                    replacingTag(*count == 1 ? localized("usage-stats-number-of-screen", "<COUNT> screen")
+                                             : localized("usage-stats-number-of-screens", "<COUNT> screens"),
                                  QStringLiteral("COUNT"), QString::number(*count)));
         }
     }

@@ -1,5 +1,6 @@
 #include "text/OVBookmarkController.h"
 
+#include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ClipView.h"
 #include "platform/appkit/Event.h"
@@ -8,6 +9,7 @@
 #include "platform/appkit/ScrollView.h"
 #include "platform/appkit/UndoManager.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVAnalytics.h"
 #include "platform/hvkit/HVAppServices.h"
@@ -610,6 +612,10 @@ void OVBookmarkController::runNameSheet(std::shared_ptr<OVBookmark> original, Ho
     OVEditBookmarkWindowController* raw = sheet.get();
     m_openSheets.push_back(std::move(sheet));
     QWidget* parent = m_textView->window() ? m_textView->window()->hostWidget() : nullptr;
+    // As for any sheet, the window first comes where the operator will see the sheet.
+    if (parent)
+        NotificationCenter::shared().postNotification(kWindowWillBeginSheetNotification,
+                                                      m_textView->window());
     raw->beginSheet(parent, [this, raw, done = std::move(done)](int code) {
         done(code, raw->replacementBookmark(), raw->didBookmarkChange());
         // The sheet is still in its own button's signal: let go of it once that returns.

@@ -59,6 +59,9 @@ QDialog* OVEditBookmarkWindowController::window()
     m_buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help,
                                      m_window.get());
     layout->addWidget(m_buttons);
+    // Return always means OK: a Help button the user pressed keeps no claim on it.
+    m_buttons->button(QDialogButtonBox::Ok)->setDefault(true);
+    m_buttons->button(QDialogButtonBox::Help)->setAutoDefault(false);
     if (m_bookmark)
         m_nameField->setText(m_bookmark->name().value_or(QString()));
     // Both when adding and when renaming: no way around the check, whatever the field starts with.
@@ -131,6 +134,9 @@ void OVEditBookmarkWindowController::cancelButtonPressed()
 void OVEditBookmarkWindowController::helpButtonPressed()
 {
     HVHelp::openLocalHelp(kHelpAnchor);
+    // Back to the name, so typing and Return go on where they were.
+    if (m_nameField && m_nameField->isVisible())
+        m_nameField->setFocus();
 }
 
 void OVEditBookmarkWindowController::endSheet(int returnCode)

@@ -9,6 +9,7 @@
 #include "platform/appkit/ScrollView.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/FileWrapper.h"
+#include "platform/foundation/GeometryStrings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVEventBlocker.h"
 #include "platform/text/AttributeNames.h"
@@ -17,10 +18,13 @@
 #include "settings/OVSharedPreferencesAccess.h"
 #include "text/NSTextAttachmentOVBookmarkAdditions.h"
 #include "text/OVLayoutManager.h"
+#include "text/OVTextViewPrompterScrollView.h"
 #include "textutil/NSMutableAttributedStringOVTextSize.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QFileInfo>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -207,6 +211,37 @@ OVTextView::~OVTextView()
 {
     if (const std::shared_ptr<TextStorage> storage = m_observedStorage.lock())
         storage->removeObserver(m_willProcessToken);
+}
+
+ScrollView* OVTextView::prompterScrollView() const
+{
+    ScrollView* scrollView = enclosingScrollView();
+    return dynamic_cast<OVTextViewPrompterScrollView*>(scrollView) ? scrollView : nullptr;
+}
+
+QString OVTextView::debugTextStack() const
+{
+    const auto address = [](const void* object) { return QString::asprintf("%p", object); };
+    QStringList entries;
+    entries << QStringLiteral("OVTextView <%1>    frame = %2    bounds = %3")
+                   .arg(address(this), stringFromRect(frame()), stringFromRect(bounds()));
+    entries << QStringLiteral("- TextStorage <%1>").arg(address(&textStorage()));
+    entries << QStringLiteral("- TextContainer <%1>    containerSize = %2")
+                   .arg(address(&textContainer()), stringFromSize(textContainer().size()));
+    entries << QStringLiteral("- LayoutManager <%1>").arg(address(layoutManager().get()));
+    const QString stack = entries.join(QLatin1Char('\n'));
+    qDebug().noquote() << stack;
+    return stack;
+}
+
+bool OVTextView::_makeFirstResponderIfNecessary()
+{
+    Window* window = this->window();
+    if (!window)
+        return false;
+    if (window->firstResponder() != this)
+        window->makeFirstResponder(this);
+    return window->firstResponder() == this;
 }
 
 void OVTextView::readDefaults()

@@ -109,6 +109,14 @@ public:
     explicit OVTextView(const Rect& frame = {0, 0, 400, 300});
     ~OVTextView() override;
 
+    // The enclosing scroll view when it is the prompter's, else null.
+    ScrollView* prompterScrollView() const;
+    // Logs the view, its text storage, text container and layout manager, one entry each; answers
+    // what it logged.
+    QString debugTextStack() const;
+    // Makes the view its window's first responder when it is not; answers whether it is.
+    bool _makeFirstResponderIfNecessary();
+
     void configureForEditing(bool flag);
 
     const QSet<QString>& permittedAttachmentUTIs() const { return m_permittedAttachmentUTIs; }

@@ -258,7 +258,8 @@ public:
     void resizeToPrompterContentResolution(const Size& resolution,
                                            const std::vector<OVDocumentWindowController*>& controllers);
     // Resizing locks: a locked window is not resizable, which stops the user's resizing only (the
-    // window tells the window manager its one size); presets, Zoom and Prompt mode still size it.
+    // window tells the window manager its one size); presets and Prompt mode still size it, Zoom
+    // leaves it.
     bool isWindowResizingLocked() const;
     void setLockWindowResizing(bool lock, const std::vector<OVDocumentWindowController*>& controllers);
     // The frame the Zoom command gives the window: the talent output's content size as far as the

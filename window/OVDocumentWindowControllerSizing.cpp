@@ -360,8 +360,9 @@ Rect OVDocumentWindowController::windowWillUseStandardFrame(const Rect& defaultF
 
 void OVDocumentWindowController::zoomWindow()
 {
-    // The title-bar commands do nothing while prompting; the window's frame is the mode change's.
-    if (!isWindowLoaded() || m_core->isModePrompt())
+    // The title-bar commands do nothing while prompting; the window's frame is the mode change's. A
+    // window whose size the user locked keeps it.
+    if (!isWindowLoaded() || m_core->isModePrompt() || isWindowResizingLocked())
         return;
     // The window asks for the standard frame (windowWillUseStandardFrame) and goes back to the
     // frame it had when zoomed again.

@@ -2,7 +2,9 @@
 
 #include "document/OVDocument.h"
 #include "document/OVDocumentPropertiesWindowController.h"
+#include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Window.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/hvkit/HVAppServices.h"
 #include "text/OVTextView.h"
 
@@ -26,6 +28,9 @@ void OVDocumentWindowController::orderFrontPropertiesWindow()
             document->documentProperties(), text && text->isEditable());
     m_documentPropertiesWindowController = sheet;
     QWidget* parent = isWindowLoaded() && window() ? window()->hostWidget() : nullptr;
+    // As for any sheet, the window first comes where the operator will see the sheet.
+    if (parent)
+        NotificationCenter::shared().postNotification(kWindowWillBeginSheetNotification, window());
     // The controller owns the sheet: the sheet's own callback only observes it, and a controller gone
     // with its window leaves nothing behind to call.
     std::weak_ptr<OVDocumentPropertiesWindowController> weak = sheet;

@@ -21,6 +21,7 @@
 #include "window/OVTimerTextField.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -716,11 +717,27 @@ void OVDocumentWindowToolbar::updateSpeedItem()
 
 // Edit-mode items around a mode change.
 
+bool OVDocumentWindowToolbar::hasMadeItsToolbarItems() const
+{
+    // Asked once per process: a toolbar that somebody else fills would lose items it cannot make
+    // again, so the Edit-mode items stay put for the rest of the run when the check fails.
+    static const bool passed = [this] {
+        const bool made = m_toolbar->delegate() == this;
+        if (!made)
+            qWarning().noquote() << QStringLiteral(
+                "Warning: window.toolbar.delegate is not assigned or "
+                "toolbar:itemForItemIdentifier:willBeInsertedIntoToolbar: is unimplemented.");
+        return made;
+    }();
+    return passed;
+}
+
 void OVDocumentWindowToolbar::modeWillChange(unsigned mode)
 {
+    const bool madeItsItems = hasMadeItsToolbarItems();
     if (mode == OVCore::kModePrompt) {
         enableEditModeItems(false);
-        if (boolDefault(QStringLiteral("hideEditModeToolbarItemsInPromptMode")))
+        if (madeItsItems && boolDefault(QStringLiteral("hideEditModeToolbarItemsInPromptMode")))
             removeEditModeItems();
         // The toolbar as the user arranged it is kept, not the one shown while prompting.
         m_toolbar->setAutosavingSuspended(true);

@@ -96,6 +96,8 @@ public:
     QToolButton* timerResetButton() const { return m_timerReset.data(); }
 
 private:
+    // Whether the toolbar's items come from here, checked once per process and logged when not.
+    bool hasMadeItsToolbarItems() const;
     ToolbarItem* item(ToolbarItem* given, const QString& identifier) const;
     void attachMenuForm(ToolbarItem& item);
     void enableEditModeItems(bool enable);

@@ -3,6 +3,7 @@
 #include "platform/appkit/Application.h"
 #include "platform/appkit/Window.h"
 
+#include <QApplication>
 #include <QScreen>
 #include <QVariant>
 #include <QWidget>
@@ -22,6 +23,12 @@ Window* visibleFloatingWindow()
     return nullptr;
 }
 
+namespace {
+
+const char* const kRaised = "openedAboveFloatingWindows";
+
+} // namespace
+
 void openAbove(QWidget& widget)
 {
     if (widget.isVisible() || !widget.isWindow())
@@ -30,7 +37,6 @@ void openAbove(QWidget& widget)
     QWidget* host = floating ? floating->hostWidget() : nullptr;
     // Set while the window is off screen, as a shown window never changes its flags; a window this
     // raised before and that opens again with nothing floating goes back to the ordinary level.
-    static const char* const kRaised = "openedAboveFloatingWindows";
     if (!host) {
         if (widget.property(kRaised).toBool()) {
             widget.setWindowFlag(Qt::WindowStaysOnTopHint, false);
@@ -54,6 +60,14 @@ void openAbove(QWidget& widget)
     frame.moveLeft(std::clamp(frame.left(), area.left(), area.right() + 1 - frame.width()));
     frame.moveTop(std::clamp(frame.top(), area.top(), area.bottom() + 1 - frame.height()));
     widget.setGeometry(frame);
+}
+
+void raiseWindowsOpenedAbove()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->property(kRaised).toBool())
+            widget->raise();
+    }
 }
 
 } // namespace FloatingWindows

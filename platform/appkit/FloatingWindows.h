@@ -16,4 +16,9 @@ Window* visibleFloatingWindow();
 // otherwise, and nothing for a widget already shown.
 void openAbove(QWidget& widget);
 
+// After a floating window was raised: the windows opened above floating windows that still show go
+// back above it, so a window the window manager activated later never covers one that holds the
+// keyboard.
+void raiseWindowsOpenedAbove();
+
 } // namespace FloatingWindows

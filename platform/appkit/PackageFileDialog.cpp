@@ -2,8 +2,11 @@
 
 #include "platform/appkit/SavePanel.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 PackageFileDialog::PackageFileDialog(QWidget* parent) : QFileDialog(parent)
 {
@@ -12,6 +15,39 @@ PackageFileDialog::PackageFileDialog(QWidget* parent) : QFileDialog(parent)
     setOption(QFileDialog::DontConfirmOverwrite);
     connect(this, &QFileDialog::directoryEntered, this,
             [this](const QString& directory) { directoryWasEntered(directory); });
+    m_saveButtonTitle = QFileDialog::tr("&Save");
+    // Qt retitles the button as the name or the selection changes; the title is put right after it.
+    const auto keep = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { keepSaveTitleForPackages(); }, Qt::QueuedConnection);
+    };
+    connect(this, &QFileDialog::currentChanged, this, keep);
+    if (auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(name, &QLineEdit::textChanged, this, keep);
+}
+
+void PackageFileDialog::setSaveButtonTitle(const QString& title)
+{
+    m_saveButtonTitle = title;
+    keepSaveTitleForPackages();
+}
+
+void PackageFileDialog::keepSaveTitleForPackages()
+{
+    if (acceptMode() != QFileDialog::AcceptSave)
+        return;
+    auto* buttons = findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+    if (!accept)
+        accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+    const auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!accept || !name)
+        return;
+    const QString typed = name->text().trimmed();
+    if (typed.isEmpty() || !SavePanel::isPackagePath(QDir(directory()).absoluteFilePath(typed)))
+        return;
+    if (accept->text() != m_saveButtonTitle)
+        accept->setText(m_saveButtonTitle);
 }
 
 void PackageFileDialog::accept()

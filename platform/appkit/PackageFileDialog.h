@@ -15,6 +15,9 @@ public:
     explicit PackageFileDialog(QWidget* parent = nullptr);
 
     void setChoiceCheck(ChoiceCheck check) { m_check = std::move(check); }
+    // The accept button's title while saving ("&Save" unless the panel names its own). Qt calls the
+    // button "Open" whenever a folder is named; a package is one file, so it keeps this title.
+    void setSaveButtonTitle(const QString& title);
     // The files chosen, set when the dialog is accepted.
     const QStringList& chosenPaths() const { return m_chosen; }
 
@@ -22,9 +25,11 @@ public:
 
 private:
     void directoryWasEntered(const QString& directory);
+    void keepSaveTitleForPackages();
     bool finish(const QStringList& paths);
 
     ChoiceCheck m_check;
+    QString m_saveButtonTitle;
     QStringList m_chosen;
     bool m_finishing = false;
 };

@@ -183,8 +183,10 @@ int SavePanel::runDialog(QWidget* parent)
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!m_title.isEmpty())
         dialog.setWindowTitle(m_title);
-    if (!m_prompt.isEmpty())
+    if (!m_prompt.isEmpty()) {
         dialog.setLabelText(QFileDialog::Accept, m_prompt);
+        dialog.setSaveButtonTitle(m_prompt);
+    }
     if (!m_canCreateDirectories)
         dialog.setOption(QFileDialog::ReadOnly);
     if (m_directory.isLocalFile())

@@ -5,6 +5,7 @@
 #include "platform/appkit/AppKitLog.h"
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
+#include "platform/appkit/FloatingWindows.h"
 #include "platform/appkit/MenuBarKeyboard.h"
 #include "platform/appkit/RectFunctions.h"
 #include "platform/appkit/Timer.h"
@@ -50,12 +51,17 @@ void raiseFloatingWindowsAbove(const Window& raised)
     if (!platformStacksWindows() || (raised.styleMask() & Window::UtilityWindow))
         return;
     const std::vector<Window*> ordered = Application::shared().orderedWindows();
+    bool raisedAny = false;
     for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
         Window* window = *it;
         if (window != &raised && (window->styleMask() & Window::UtilityWindow) && window->isVisible() &&
-            !window->parentWindow() && window->level() > raised.level() && !window->isMiniaturized())
+            !window->parentWindow() && window->level() > raised.level() && !window->isMiniaturized()) {
             window->hostWidget()->raise();
+            raisedAny = true;
+        }
     }
+    if (raisedAny)
+        FloatingWindows::raiseWindowsOpenedAbove();
 }
 
 } // namespace

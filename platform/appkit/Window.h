@@ -141,7 +141,12 @@ public:
     // The title-bar commands; subclasses refuse them in some states.
     virtual void performClose() { close(); }
     virtual void performMiniaturize() { miniaturize(); }
-    virtual void performZoom() { zoom(); }
+    // A window whose size is locked has no zoom button to press: it stays as it is.
+    virtual void performZoom()
+    {
+        if (m_styleMask & Resizable)
+            zoom();
+    }
     // Toggles between the standard frame and the frame the user had before.
     virtual void zoom();
     // The frame zooming goes to: the visible frame of the window's screen, or zero without a screen.

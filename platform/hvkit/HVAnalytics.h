@@ -56,6 +56,8 @@ public:
 
     // What the program counts about itself.
     void recordAppLaunch();
+    // Whether this process counted its own start.
+    bool hasRecordedAppLaunch() const { return m_earlierAppLaunchCount.has_value(); }
     void incrementDocumentOpenedForFileExtension(const QString& extension);
     qint64 appLaunchCount() const;
     // Crashes the program found reports of at later launches.

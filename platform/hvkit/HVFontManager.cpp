@@ -1,20 +1,24 @@
 #include "platform/hvkit/HVFontManager.h"
 
+#include "platform/appkit/FloatingWindows.h"
 #include "platform/appkit/WindowCloseKeys.h"
 
 #include <QCheckBox>
 #include <QDrag>
 #include <QFontDialog>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 
 const QString HVFontManager::kFontMimeType = QStringLiteral("application/x-orvane-font");
@@ -24,6 +28,8 @@ namespace {
 // A font this large or larger is no font anyone sets; a payload that claims one is damaged.
 constexpr double kLargestPointSize = 2000;
 constexpr qsizetype kLargestFontPayload = 4096;
+// The tallest the sample line grows, in pixels.
+constexpr int kLargestSampleHeight = 160;
 
 struct Panels {
     QPointer<QFontDialog> font;
@@ -62,6 +68,34 @@ protected:
     }
 };
 
+// The dialog's sample line: the one line edit outside the family, style and size lists.
+QLineEdit* sampleField(QFontDialog& panel)
+{
+    for (QGroupBox* box : panel.findChildren<QGroupBox*>()) {
+        if (!box->isVisibleTo(&panel) || !box->findChildren<QCheckBox*>().isEmpty())
+            continue;
+        if (auto* field = box->findChild<QLineEdit*>())
+            return field;
+    }
+    return nullptr;
+}
+
+// The sample shows the chosen font at its size; the line grows to hold it, up to a height the panel
+// can show, since a line lower than the font shows no letter of it at all.
+void fitSample(QFontDialog& panel, const QFont& font)
+{
+    QLineEdit* field = sampleField(panel);
+    if (!field)
+        return;
+    field->setFont(font);
+    const int height = std::min(kLargestSampleHeight, QFontMetrics(font).height() + 8);
+    if (field->minimumHeight() != height) {
+        field->setMinimumHeight(height);
+        if (panel.isVisible() && panel.height() < panel.sizeHint().height())
+            panel.resize(panel.width(), panel.sizeHint().height());
+    }
+}
+
 QFontDialog* makeFontPanel()
 {
     auto* panel = new QFontDialog;
@@ -78,7 +112,8 @@ QFontDialog* makeFontPanel()
     if (panel->layout())
         panel->layout()->addWidget(new FontDragLabel(panel));
     closeWithStandardKeys(*panel);
-    QObject::connect(panel, &QFontDialog::currentFontChanged, panel, [](const QFont& font) {
+    QObject::connect(panel, &QFontDialog::currentFontChanged, panel, [panel](const QFont& font) {
+        fitSample(*panel, font);
         Panels& state = panels();
         if (!state.settingPanel && state.fontTarget)
             state.fontTarget(HVFontManager::modelFont(font));
@@ -95,6 +130,7 @@ void HVFontManager::orderFrontFontPanel(const Font& font, FontTarget target)
         state.font = makeFontPanel();
     state.fontTarget = std::move(target);
     updateFontPanel(font);
+    FloatingWindows::openAbove(*state.font);
     state.font->show();
     state.font->raise();
     state.font->activateWindow();
@@ -107,6 +143,7 @@ void HVFontManager::updateFontPanel(const Font& font)
         return;
     state.settingPanel = true;
     state.font->setCurrentFont(qtFont(font));
+    fitSample(*state.font, state.font->currentFont());
     state.settingPanel = false;
 }
 

@@ -10,12 +10,20 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <map>
+
 namespace {
 
 HVHelp::Opener& installedOpener()
 {
     static HVHelp::Opener opener;
     return opener;
+}
+
+std::map<QString, std::function<void()>>& anchorHandlers()
+{
+    static std::map<QString, std::function<void()>> handlers;
+    return handlers;
 }
 
 QString& chosenFolder()
@@ -61,8 +69,20 @@ QString HVHelp::pagePath(const QString& anchor)
     return QDir(folder()).absoluteFilePath(anchor + QStringLiteral(".html"));
 }
 
+void HVHelp::setAnchorHandler(const QString& anchor, std::function<void()> handler)
+{
+    if (handler)
+        anchorHandlers()[anchor] = std::move(handler);
+    else
+        anchorHandlers().erase(anchor);
+}
+
 void HVHelp::openLocalHelp(const QString& anchor)
 {
+    if (const auto found = anchorHandlers().find(anchor); found != anchorHandlers().end()) {
+        found->second();
+        return;
+    }
     if (installedOpener()) {
         installedOpener()(anchor);
         return;

@@ -23,4 +23,8 @@ QString pagePath(const QString& anchor);
 using Opener = std::function<void(const QString& anchor)>;
 void setOpener(Opener opener);
 
+// An anchor the program answers itself instead of with a page (the release notes it carries); an
+// empty handler gives the anchor back to its page.
+void setAnchorHandler(const QString& anchor, std::function<void()> handler);
+
 } // namespace HVHelp

@@ -14,6 +14,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVAnalytics.h"
 #include "platform/hvkit/HVAppServices.h"
+#include "platform/hvkit/HVHelp.h"
 #include "platform/hvkit/HVNetworkAccess.h"
 #include "services/OVCrashReportSender.h"
 #include "services/OVUserStats.h"
@@ -265,6 +266,20 @@ TEST_F(CrashReportsAndNotes, AnUpgradeShowsWhatIsNewAndAboutShowsTheStatistics)
     EXPECT_EQ(
         OVUserStats::mediumDateString(QDate(2026, 1, 5), QLocale(QLocale::English, QLocale::UnitedStates)),
         QStringLiteral("Jan 5, 2026"));
+}
+
+TEST_F(CrashReportsAndNotes, TheReleaseNotesHelpAnchorShowsTheNotesAndIsCounted)
+{
+    session = OVProgramStart::launch({script});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(session->appDelegate().whatsNewWindowController(), nullptr);
+    HVHelp::openLocalHelp(session->appDelegate().applicationAddresses().releaseNotesHelpAnchor);
+    QCoreApplication::processEvents();
+    OVWhatsNewWindowController* notes = session->appDelegate().whatsNewWindowController();
+    ASSERT_NE(notes, nullptr);
+    EXPECT_TRUE(notes->window()->isVisible());
+    EXPECT_EQ(HVAppServices::shared().analytics().integerForKeyPath(QStringLiteral("help.releaseNotesOpens")),
+              1);
 }
 
 } // namespace

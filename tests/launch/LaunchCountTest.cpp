@@ -146,4 +146,25 @@ TEST_F(LaunchCount, LaterStartsAreCountedOnceEachAndAreNoFirstLaunch)
     EXPECT_EQ(launchesOnDisk(), 2);
 }
 
+TEST_F(LaunchCount, TheStatisticsResetOfAnUpgradeFromAnOldBuildKeepsThisStart)
+{
+    {
+        // The settings a build of 880 left, with the statistics it kept.
+        UserDefaults older(UserDefaults::defaultFilePath());
+        older.setInteger(880, QStringLiteral("appBuildNumber"));
+        ASSERT_TRUE(older.synchronize());
+        HVAnalytics earlier(HVAnalytics::defaultFilePath());
+        for (int start = 0; start < 41; ++start)
+            earlier.recordAppLaunch();
+        ASSERT_TRUE(earlier.save());
+    }
+    ASSERT_EQ(launchesOnDisk(), 41);
+    OVProgramStart::startAfresh();
+    session = OVProgramStart::launch({script});
+    QCoreApplication::processEvents();
+    // The old statistics go, this start stays counted.
+    EXPECT_EQ(HVAppServices::shared().analytics().appLaunchCount(), 1);
+    EXPECT_EQ(launchesOnDisk(), 1);
+}
+
 } // namespace

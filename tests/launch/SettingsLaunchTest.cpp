@@ -191,6 +191,15 @@ TEST_F(LaunchedSettings, ATallStyleScrollsInTheSampleAndThePopUpsOfferWhatThePro
     EXPECT_EQ(scroller->value(), scroller->maximum());
     key(sample, Qt::Key_Home);
     EXPECT_EQ(scroller->value(), 0);
+    // Another spacing leaves the sample where the user scrolled it.
+    spacing->setFocus();
+    key(spacing, Qt::Key_Up);
+    ASSERT_EQ(spacing->currentText(), QStringLiteral("1.9"));
+    ASSERT_TRUE(scroller->isVisible());
+    EXPECT_EQ(scroller->value(), 0) << "the sample jumped to " << scroller->value() << " of "
+                                    << scroller->maximum();
+    key(spacing, Qt::Key_Down);
+    QTest::mouseClick(sample, Qt::LeftButton, {}, {20, 20});
     key(sample, Qt::Key_PageDown);
     EXPECT_GT(scroller->value(), 0);
     // The style itself is untouched by scrolling.

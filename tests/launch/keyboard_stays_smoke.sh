@@ -111,27 +111,30 @@ focus_named() {
 xdotool key ctrl+comma
 await "the keyboard in the settings window" 30 focus_named '^General$'
 settings=$found
+# The panes' controls stand below the toolbar, whose buttons show a picture above each title: the
+# places below are given for a toolbar of titles alone, and moved down by what the pictures add.
+bar=29
 
 # The General pane's encoding pop-up: Unicode (UTF-8), the item below the current one.
-click "$settings" 435 265
+click "$settings" 435 $((265 + bar))
 await "the encoding pop-up" 30 popups
-click "$settings" 205 290
+click "$settings" 205 $((290 + bar))
 typed_nowhere "choosing from the encoding pop-up"
 
 # The Prompter pane's Options tool-button menu: Always Cover the Desktop.
 click "$settings" 105 14
 await "the Prompter pane" 30 named '^Prompter$'
-click "$settings" 243 90
+click "$settings" 243 $((90 + bar))
 await "the Options menu" 30 popups
-click "$settings" 318 133
+click "$settings" 318 $((133 + bar))
 typed_nowhere "choosing from the Options menu" 105 Prompter
 
 # The Advanced pane's Settings pull-down: Reset All Settings…, then Cancel in its alert.
 click "$settings" 313 14
 await "the Advanced pane" 30 named '^Advanced$'
-click "$settings" 702 597
+click "$settings" 702 $((597 + bar))
 await "the Settings pull-down" 30 popups
-click "$settings" 755 618
+click "$settings" 755 $((618 + bar))
 await "the Reset alert" 30 focus_named '^Orvane$'
 alert=$found
 size "$alert"
@@ -141,9 +144,9 @@ await "the Reset alert to close" 30 gone "$alert"
 typed_nowhere "cancelling the Reset alert" 313 Advanced
 
 # The Settings pull-down again: Import Settings…, then Cancel in the open dialog.
-click "$settings" 702 597
+click "$settings" 702 $((597 + bar))
 await "the Settings pull-down" 30 popups
-click "$settings" 750 640
+click "$settings" 750 $((640 + bar))
 await "the Import dialog" 30 focus_named '^Open$'
 dialog=$found
 size "$dialog"

@@ -117,6 +117,8 @@ TEST_F(SheetPlacementTest, AWindowOnTheTalentScreenComesToTheOperatorScreenForIt
     document.beginSheet(&sheet);
     ASSERT_TRUE(document.screen());
     EXPECT_EQ(document.screen()->displayID(), Screen::screens().front().displayID());
+    // Pulled in by its overhang, not centred.
+    EXPECT_EQ(document.frame(), (Rect{{880, 200}, {400, 300}}));
     document.endSheet(&sheet);
 
     // In Prompt mode the window stays where it is.

@@ -80,6 +80,35 @@ TEST(OVModeChangeTest, AWindowedPrompterOfTheRightSizeStaysWhereTheUserPutIt)
     EXPECT_EQ(enter(placed), configuration.frame);
 }
 
+TEST(OVModeChangeTest, AWindowedPrompterMovedWhilePromptingStaysWhereTheUserLeftIt)
+{
+    ManualClockScope clock;
+    const Rect operatorFrame{{0, 0}, {1440, 900}};
+    FakeScreensScope screens({Screen(1, QStringLiteral("operator"), operatorFrame, operatorFrame)});
+    const Rect editFrame{{100, 100}, {400, 300}};
+    OVModeChange::WindowConfiguration configuration;
+    configuration.operatorScreenFrame = operatorFrame;
+    configuration.isWindowed = true;
+    configuration.frame = editFrame;
+    Window window(editFrame);
+    OVModeChange change;
+    change.setWindowConfiguration(configuration);
+    change.resizeWindowForPrompt(&window, nullptr);
+    const Rect moved{{400, 150}, editFrame.size};
+    window.setFrame(moved, false);
+    change.resizeWindowForEdit(&window, nullptr, false);
+    EXPECT_EQ(window.frame(), moved);
+    // Not windowed: the Edit-mode frame comes back.
+    configuration.isWindowed = false;
+    Window covering(editFrame);
+    OVModeChange fullScreen;
+    fullScreen.setWindowConfiguration(configuration);
+    fullScreen.resizeWindowForPrompt(&covering, nullptr);
+    covering.setFrame(moved, false);
+    fullScreen.resizeWindowForEdit(&covering, nullptr, false);
+    EXPECT_EQ(covering.frame(), editFrame);
+}
+
 TEST(OVModeChangeTest, TitleBarButtonsGoForPromptModeAndComeBack)
 {
     Window window(Rect{{0, 0}, {400, 300}});

@@ -154,6 +154,8 @@ TEST_F(StatisticsTest, LabelledStatisticsFollowTheirCounts)
 
     statistics().incrementIntegerForKeyPath(QStringLiteral("promptMode.pixelsScrolled"), 10800);
     EXPECT_EQ(labeled(OVUserStats::kScrolled).at(0), (OVUserStats::LabeledString{"Scrolled", "10 screens"}));
+    statistics().setObjectForKeyPath(qint64(1500), QStringLiteral("promptMode.pixelsScrolled"));
+    EXPECT_EQ(labeled(OVUserStats::kScrolled).at(0), (OVUserStats::LabeledString{"Scrolled", "1 screen"}));
     // A first screen that reports no height gives no count at all.
     screens.setScreens({FakeScreenProvider::makeScreen(0, Rect{{0, 0}, {1920, 0}}, 60.0)});
     EXPECT_TRUE(labeled(OVUserStats::kScrolled).empty());

@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +46,23 @@ TEST(OVEditBookmarkWindowControllerTest, AddingChecksTheNameFromTheStartAndAgain
     EXPECT_EQ(sheet->replacementBookmark()->name(), QStringLiteral("Act 1"));
     EXPECT_TRUE(sheet->didBookmarkChange());
     EXPECT_FALSE(sheet->window()->isVisible());
+}
+
+TEST(OVEditBookmarkWindowControllerTest, ReturnAfterHelpPressesOk)
+{
+    HVHelp::setOpener([](const QString&) {});
+    auto sheet = OVEditBookmarkWindowController::editBookmarkWindowControllerWithBookmark(nullptr);
+    int code = -1;
+    sheet->beginSheet(nullptr, [&](int returnCode) { code = returnCode; });
+    sheet->nameField()->setText(QStringLiteral("Act 1"));
+    auto* help = sheet->window()->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
+    QTest::mouseClick(help, Qt::LeftButton);
+    QWidget* focused = QApplication::focusWidget() ? QApplication::focusWidget() : help;
+    QTest::keyClick(focused, Qt::Key_Return);
+    HVHelp::setOpener({});
+    EXPECT_EQ(code, 1) << "Return went to " << focused->metaObject()->className();
+    ASSERT_TRUE(sheet->replacementBookmark());
+    EXPECT_EQ(sheet->replacementBookmark()->name(), QStringLiteral("Act 1"));
 }
 
 TEST(OVEditBookmarkWindowControllerTest, RenamingReportsAChangeOnlyForANewName)

@@ -410,6 +410,12 @@ TEST_F(DocumentWindowSizingTest, ZoomGivesTheTalentSizeWithinTheOperatorScreenAn
     screens.talent.reset();
     controller.zoomWindow();
     EXPECT_EQ(window->frame(), window->standardFrame());
+
+    // A window whose size is locked stays as it is.
+    window->setFrame({{100, 100}, {600, 400}});
+    controller.setLockWindowResizing(true, {&controller});
+    Application::shared().sendAction(QStringLiteral("performZoom:"), &controller, {});
+    EXPECT_EQ(window->frame(), (Rect{{100, 100}, {600, 400}}));
 }
 
 TEST_F(DocumentWindowSizingTest, SavedPositionPlacesNewDocumentsAndTheSaveBlinksWithClicksHeldBack)

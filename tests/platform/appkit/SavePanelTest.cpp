@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QPushButton>
 
 namespace {
 
@@ -81,6 +84,24 @@ TEST_F(Panels, TheFileDialogChoosesAPackageInsteadOfEnteringIt)
     EXPECT_EQ(entering.result(), QDialog::Accepted);
     EXPECT_EQ(entering.chosenPaths(), QStringList{path("Show.ovdocument")});
     EXPECT_EQ(QDir(entering.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+}
+
+TEST_F(Panels, TheSaveButtonKeepsItsTitleWhileAPackageOfTheNameIsHighlighted)
+{
+    PackageFileDialog dialog;
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDirectory(folder.path());
+    dialog.selectFile("Show.ovdocument");
+    QCoreApplication::processEvents();
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    const QPushButton* accept = buttons->button(QDialogButtonBox::Save);
+    ASSERT_NE(accept, nullptr);
+    EXPECT_EQ(accept->text(), QFileDialog::tr("&Save"));
+    // A plain folder is gone into, as the title says.
+    dialog.selectFile("Plain folder");
+    QCoreApplication::processEvents();
+    EXPECT_NE(accept->text(), QFileDialog::tr("&Save"));
 }
 
 TEST_F(Panels, TheFileDialogEntersPlainFoldersAndHonoursTheCheck)
