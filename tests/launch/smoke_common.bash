@@ -346,6 +346,27 @@ cpu_share() {
   awk -v b="$before" -v a="$after" -v s="$1" 'BEGIN { printf "%.2f", (a - b) / 1e9 / s * 100 }'
 }
 below() { awk -v s="$1" -v l="$2" 'BEGIN { exit !(s < l) }'; }
+# wakeup_rate SECONDS: how many times a second the program's threads were put on a processor over
+# SECONDS (schedstat's third field). Unlike a share of a core it does not depend on how fast the
+# machine is: a tick at the frame rate wakes the program thirty times a second or more, however
+# little each wake costs.
+# Counted per thread: a thread that ends takes its count with it, and a sum over the threads alive
+# would then go down.
+cpu_wakeups() {
+  local stat tid
+  for stat in /proc/"$pid"/task/*/schedstat; do
+    tid=${stat%/schedstat}
+    echo "${tid##*/} $(cut -d' ' -f3 "$stat" 2>/dev/null)"
+  done
+}
+wakeup_rate() {
+  local before after
+  before=$(cpu_wakeups)
+  sleep "$1"
+  after=$(cpu_wakeups)
+  awk -v s="$1" 'NR == FNR { was[$1] = $2; next } { n += $2 - ($1 in was ? was[$1] : 0) }
+    END { printf "%.1f", n / s }' <(echo "$before") <(echo "$after")
+}
 # idle_share LIMIT: the program's share of a core over ten seconds once it has settled (two seconds in
 # a row under LIMIT, waited for up to a minute: a start or a mode change finishes its work first, for
 # as long as a busy machine makes it take). A share over LIMIT is measured once more, so work the
