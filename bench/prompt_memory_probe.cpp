@@ -13,6 +13,8 @@
 // PROBE_SESSIONS  Prompt sessions in a row (default 3)
 // PROBE_DETAIL    set: also the resident memory by kind of mapping
 // PROBE_SMAPS     a path: copies of /proc/self/smaps at each reading, named PATH.SESSION.WHAT
+#include "ProcessMemory.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -40,15 +42,7 @@ double setting(const char* name, double fallback)
 
 double residentMiB()
 {
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    long pages = 0;
-    long resident = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    return bench::residentBytes() / (1024.0 * 1024.0);
 }
 
 // Resident memory by kind of mapping, from /proc/self/smaps: the main heap, other anonymous memory

@@ -3,6 +3,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/DataFolder.h"
+#include "platform/foundation/ReadAll.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/hvkit/HVAnalytics.h"
 #include "services/OVRequestAddress.h"
@@ -246,18 +247,8 @@ std::optional<QByteArray> readOwnReport(const QString& path)
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray text(kMaxReportSize, Qt::Uninitialized);
-    qint64 length = 0;
-    while (length < kMaxReportSize) {
-        const ssize_t count = ::read(fd, text.data() + length, std::size_t(kMaxReportSize - length));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        length += count;
-    }
+    QByteArray text = readAtMost(fd, kMaxReportSize);
     ::close(fd);
-    text.truncate(length);
     return text;
 }
 

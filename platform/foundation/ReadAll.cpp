@@ -1,5 +1,6 @@
 #include "platform/foundation/ReadAll.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -19,4 +20,20 @@ ReadAllResult readAll(int fd, qint64 limit, QByteArray& data)
             return ReadAllResult::TooLarge;
         data.append(buffer, got);
     }
+}
+
+QByteArray readAtMost(int fd, qint64 limit)
+{
+    QByteArray data(qsizetype(std::max<qint64>(0, limit)), Qt::Uninitialized);
+    qsizetype length = 0;
+    while (length < data.size()) {
+        const ssize_t count = ::read(fd, data.data() + length, std::size_t(data.size() - length));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        length += count;
+    }
+    data.truncate(length);
+    return data;
 }

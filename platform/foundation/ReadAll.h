@@ -10,3 +10,7 @@ enum class ReadAllResult { Done, TooLarge, Failed };
 // read, so the limit holds for what is taken in, not for what the file said it held). Failed leaves
 // errno saying why.
 ReadAllResult readAll(int fd, qint64 limit, QByteArray& data);
+
+// The first limit bytes of what is left of the open file descriptor, or fewer where it ends or a read
+// fails first: for a file of which only the beginning is wanted, however long it is.
+QByteArray readAtMost(int fd, qint64 limit);

@@ -1,5 +1,6 @@
 #include "platform/text/RtfdBeginning.h"
 
+#include "platform/foundation/ReadAll.h"
 #include "platform/text/Rtfd.h"
 
 #include <QDir>
@@ -37,18 +38,8 @@ std::shared_ptr<FileWrapper> readTextBeginning(const QString& path, qint64 bytes
                                 QStringLiteral("The text is not a file of its own.")));
         return nullptr;
     }
-    QByteArray contents(qsizetype(std::min<qint64>(bytes, info.st_size)), Qt::Uninitialized);
-    qsizetype length = 0;
-    while (length < contents.size()) {
-        const ssize_t count = ::read(fd, contents.data() + length, std::size_t(contents.size() - length));
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        length += count;
-    }
+    QByteArray contents = readAtMost(fd, std::min<qint64>(bytes, info.st_size));
     ::close(fd);
-    contents.truncate(length);
     return FileWrapper::makeRegularFile(std::move(contents));
 }
 
