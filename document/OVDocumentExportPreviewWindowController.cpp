@@ -67,7 +67,7 @@ AttributedString withPlacesToBreak(const AttributedString& text)
         from = at;
     }
     result.append(text.attributedSubstring(Range{from, text.length() - from}));
-    return std::move(result);
+    return result;
 }
 
 // How long the scroller shows stronger as the preview opens.

@@ -101,9 +101,10 @@ TEST_F(PackageWriterTest, RecordsTheRunningSystemsVersionUnlessGeneratedForShipp
     const QString recorded = readProperties(packagePath()).value("systemVersion").string();
     EXPECT_EQ(recorded, HVVersion::runningSystemVersion().stringValue());
     const QString release = QSysInfo::productVersion();
-    if (!release.isEmpty() && release.front().isDigit())
+    if (!release.isEmpty() && release.front().isDigit()) {
         EXPECT_TRUE(recorded.startsWith(release.section(u'.', 0, 0) + u'.'))
             << recorded.toStdString() << " on " << release.toStdString();
+    }
     EXPECT_TRUE(HVVersion::versionWithString(recorded).has_value()) << recorded.toStdString();
 
     MutableAttributedString shipped(QStringLiteral("Hello"));

@@ -7,6 +7,7 @@
 #include "platform/appkit/Alert.h"
 #include "platform/appkit/Document.h"
 #include "platform/appkit/DocumentController.h"
+#include "platform/appkit/FakeScreenProvider.h"
 #include "platform/foundation/Clock.h"
 #include "window/OVDocumentWindowController.h"
 
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "LaunchTestSupport.h"
 
@@ -58,6 +60,27 @@ protected:
     QTemporaryDir folder;
     QString script;
     std::unique_ptr<OVDocumentSession> session;
+};
+
+// The same on the screens a test gives: installed before the program starts and taken away after it
+// ends, each change announced as the display system would.
+class LaunchedOnScreensTest : public LaunchedScriptTest {
+protected:
+    explicit LaunchedOnScreensTest(std::vector<Screen> list) : screens(std::move(list)) {}
+    void SetUp() override
+    {
+        ScreenProvider::setShared(&screens);
+        announceScreenChange();
+        LaunchedScriptTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LaunchedScriptTest::TearDown();
+        ScreenProvider::setShared(nullptr);
+        announceScreenChange();
+    }
+
+    FakeScreenProvider screens;
 };
 
 } // namespace launchtest

@@ -26,19 +26,12 @@
 
 namespace {
 
-class LaunchedOnTwoDisplays : public launchtest::LaunchedScriptTest {
+class LaunchedOnTwoDisplays : public launchtest::LaunchedOnScreensTest {
 protected:
-    void SetUp() override
+    LaunchedOnTwoDisplays()
+        : LaunchedOnScreensTest({FakeScreenProvider::makeScreen(0, operatorFrame),
+                                 FakeScreenProvider::makeScreen(1, Rect{{1280, 0}, {1280, 720}})})
     {
-        ScreenProvider::setShared(&screens);
-        launchtest::announceScreenChange();
-        LaunchedScriptTest::SetUp();
-    }
-    void TearDown() override
-    {
-        LaunchedScriptTest::TearDown();
-        ScreenProvider::setShared(nullptr);
-        launchtest::announceScreenChange();
     }
 
     // The talent output on the second display, as the operator chooses it in the preview.
@@ -75,9 +68,7 @@ protected:
         }
     }
 
-    const Rect operatorFrame{{0, 0}, {1280, 800}};
-    FakeScreenProvider screens{{FakeScreenProvider::makeScreen(0, operatorFrame),
-                                FakeScreenProvider::makeScreen(1, Rect{{1280, 0}, {1280, 720}})}};
+    static constexpr Rect operatorFrame{{0, 0}, {1280, 800}};
 };
 
 TEST_F(LaunchedOnTwoDisplays, SheetsOfAWindowOnTheTalentDisplayBringItOverOnlyAsFarAsNeeded)

@@ -245,9 +245,10 @@ protected:
         const bool atOperator = newSize && std::abs(after.preview - after.operatorLine) <= 1;
         EXPECT_TRUE(std::abs(after.preview - before.preview) <= 1 || atOperator)
             << change << ": before " << before.describe() << "; after " << after.describe();
-        if (OVTalentWindowController::isTalentWindowUtilized())
+        if (OVTalentWindowController::isTalentWindowUtilized()) {
             EXPECT_LE(std::abs(after.talent - after.preview), 1)
                 << change << ": before " << before.describe() << "; after " << after.describe();
+        }
     }
 
     FakeScreenProvider screens{{FakeScreenProvider::makeScreen(0, Rect{{0, 0}, {1280, 800}}),

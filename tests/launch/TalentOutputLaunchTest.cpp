@@ -41,22 +41,13 @@ using launchtest::copyFolder;
 using launchtest::kSample;
 
 // Two monitors of one size, so the second display can take the talent output.
-class LaunchedTalentOutput : public launchtest::LaunchedScriptTest {
+class LaunchedTalentOutput : public launchtest::LaunchedOnScreensTest {
 protected:
-    void SetUp() override
+    LaunchedTalentOutput()
+        : LaunchedOnScreensTest({FakeScreenProvider::makeScreen(0, Rect{{0, 0}, {1280, 800}}),
+                                 FakeScreenProvider::makeScreen(1, Rect{{1280, 0}, {1280, 800}})})
     {
-        ScreenProvider::setShared(&screens);
-        launchtest::announceScreenChange();
-        LaunchedScriptTest::SetUp();
     }
-    void TearDown() override
-    {
-        LaunchedScriptTest::TearDown();
-        ScreenProvider::setShared(nullptr);
-        launchtest::announceScreenChange();
-    }
-    FakeScreenProvider screens{{FakeScreenProvider::makeScreen(0, Rect{{0, 0}, {1280, 800}}),
-                                FakeScreenProvider::makeScreen(1, Rect{{1280, 0}, {1280, 800}})}};
 };
 
 // The preview's Output pop-up, chosen as the operator chooses it.

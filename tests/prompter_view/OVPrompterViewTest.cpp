@@ -370,8 +370,9 @@ TEST_F(OVPrompterViewTest, AnimationsOfTheArrowAndTheBarAreToldByName)
         heard << QStringLiteral("begin ") + NSViewHVAdditions::animationName(n);
         posters.push_back(n.object);
         // Told as it starts, the view already counts as animating.
-        if (NSViewHVAdditions::animationName(n) != kViewAnimationNameFlipAxis)
+        if (NSViewHVAdditions::animationName(n) != kViewAnimationNameFlipAxis) {
             EXPECT_TRUE(view->isAnimating());
+        }
     });
     NotificationObserver end(center, kViewDidEndAnimationNotification, nullptr, [&](const Notification& n) {
         heard << QStringLiteral("end ") + NSViewHVAdditions::animationName(n);
