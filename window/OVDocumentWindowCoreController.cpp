@@ -155,14 +155,17 @@ bool OVDocumentWindowController::interpretEvent(Event& event, Window* forwardedF
 
 void OVDocumentWindowController::windowBecameMain()
 {
-    if (!m_core->isModePrompt())
+    // While the mode changes, the prompted window and the others are hidden and shown again, and
+    // each becomes main for a moment; following that would hand the prompter, and with it the ruler
+    // and the keyboard, to a script the user was not prompting.
+    if (!m_core->isModePrompt() && !m_core->isModeChanging())
         m_core->configureCoreForController(this);
     _setEnableMainWindowRequiredControls(true);
 }
 
 void OVDocumentWindowController::windowResignedMain()
 {
-    if (!m_core->isModePrompt() && m_core->controller() == this)
+    if (!m_core->isModePrompt() && !m_core->isModeChanging() && m_core->controller() == this)
         m_core->configureCoreForController(nullptr);
     _setEnableMainWindowRequiredControls(false);
 }

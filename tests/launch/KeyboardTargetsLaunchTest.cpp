@@ -196,4 +196,39 @@ TEST_F(LaunchedKeyboard, PromptModeCancelsTheQuestionLeftOpenOnAnotherScriptAndH
     EXPECT_TRUE(core().isModeEdit());
 }
 
+TEST_F(LaunchedKeyboard, EscGivesEachScriptBackItsOwnRulerAfterPromptingFromAnother)
+{
+    Document& first = document();
+    OVTextView& firstText = text();
+    QWidget* firstWindow = controller().window()->hostWidget();
+    type(firstWindow, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(firstText.isRulerVisible());
+
+    ASSERT_TRUE(send("newDocument:"));
+    ASSERT_EQ(documents().size(), 2u);
+    Document* second = documents().front() == &first ? documents().back() : documents().front();
+    auto* secondController = dynamic_cast<OVDocumentWindowController*>(second->primaryWindowController());
+    auto& secondText = *dynamic_cast<OVTextView*>(secondController->textView());
+    Window* secondWindow = secondController->window();
+    secondWindow->makeKeyAndOrderFront();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(secondText.isRulerVisible());
+
+    // Prompting the second script, then leaving: windows come and go as the mode changes, and none
+    // of that may hand the prompter, or the keyboard, to the script the user was not prompting.
+    for (int round = 0; round < 2; ++round) {
+        type(secondWindow->hostWidget(), Qt::Key_Return, Qt::ControlModifier);
+        ASSERT_TRUE(core().isModePrompt());
+        type(typingTarget(secondWindow->hostWidget()), Qt::Key_Escape);
+        ASSERT_TRUE(core().isModeEdit());
+        EXPECT_TRUE(firstText.isRulerVisible()) << "round " << round;
+        EXPECT_FALSE(secondText.isRulerVisible()) << "round " << round;
+        EXPECT_EQ(core().controller(), secondController) << "round " << round;
+    }
+    // The keys typed now go to the second script, not the first.
+    type(typingTarget(secondWindow->hostWidget()), Qt::Key_Z);
+    EXPECT_TRUE(second->isDocumentEdited());
+    EXPECT_FALSE(first.isDocumentEdited());
+}
+
 } // namespace
