@@ -531,8 +531,10 @@ void OVAppDelegate::_applicationDidFinishLaunchingAndRestoringWindows()
 
 void OVAppDelegate::_lionOpenUntitledFileIfNecessary()
 {
-    if (ovdocumentbridge::hasPrompterDocument() || m_didOpenDocumentsOnLaunch ||
-        !applicationShouldOpenUntitledFile())
+    const bool asked = m_newDocumentAskedOnLaunch;
+    m_newDocumentAskedOnLaunch = false;
+    if (!asked && (ovdocumentbridge::hasPrompterDocument() || m_didOpenDocumentsOnLaunch ||
+                   !applicationShouldOpenUntitledFile()))
         return;
     Error error;
     Document* document = ovdocumentbridge::newDocument(&error);

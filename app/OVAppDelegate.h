@@ -120,6 +120,8 @@ public:
     bool didFinishRestoringWindows() const { return m_didFinishRestoringWindows; }
     bool didFinishLaunching() const { return m_didFinishLaunching; }
     bool didOpenDocumentsOnLaunch() const { return m_didOpenDocumentsOnLaunch; }
+    // A start that asked for a new script gets one, also beside the scripts a crashed run left.
+    void setNewDocumentAskedOnLaunch(bool asked) { m_newDocumentAskedOnLaunch = asked; }
 
     // Launching.
     static unsigned long long currentBuildNumber();
@@ -267,6 +269,7 @@ private:
     bool m_didFinishRestoringWindows = false;
     bool m_didFinishLaunching = false;
     bool m_didOpenDocumentsOnLaunch = false;
+    bool m_newDocumentAskedOnLaunch = false;
     bool m_didRunLaunchCompletion = false;
     // Where the autosaved copies that could not be reopened at start were kept.
     QStringList m_autosavesSetAside;

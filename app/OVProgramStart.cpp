@@ -301,7 +301,7 @@ void OVProgramStart::installApplicationIcon()
     QGuiApplication::setDesktopFileName(QStringLiteral("orvane"));
 }
 
-std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& paths)
+std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& paths, bool newDocumentAsked)
 {
     setApplicationIdentity();
     installApplicationIcon();
@@ -359,6 +359,7 @@ std::unique_ptr<OVDocumentSession> OVProgramStart::launch(const QStringList& pat
     if (UserDefaults::shared().boolForKey(QStringLiteral("openPreviewWindowOnStartup")))
         preview.window()->orderFront();
     // The untitled document of a start without files, and the talent's watching of the front one.
+    delegate.setNewDocumentAskedOnLaunch(newDocumentAsked);
     delegate.applicationDidFinishLaunching();
     // Once there is a window to say it in.
     delegate.tellOfSettingsSetAside();
@@ -486,13 +487,14 @@ int OVProgramStart::main(int argc, char** argv)
     if (const std::optional<int> handed = handToRunningProgram(paths))
         return *handed;
     // The desktop entry's "New Document" starts a program that makes one anyway.
-    if (paths == QStringList{QString::fromLatin1(kNewDocumentOption)})
+    const bool newDocumentAsked = paths == QStringList{QString::fromLatin1(kNewDocumentOption)};
+    if (newDocumentAsked)
         paths.clear();
     const bool quitAfterLaunch = qEnvironmentVariableIsSet(kQuitAfterLaunchVariable);
     UnattendedDialogDismisser dismisser;
     if (quitAfterLaunch)
         qtApplication.installEventFilter(&dismisser);
-    std::unique_ptr<OVDocumentSession> session = launch(paths);
+    std::unique_ptr<OVDocumentSession> session = launch(paths, newDocumentAsked);
     Application& application = OVApplication::shared().application();
     // Asked again on every pass: a request made while some step of the start runs a loop of its own
     // ends only that loop, and the program would stay up.

@@ -51,8 +51,9 @@ public:
     static void installApplicationIcon();
     // Everything between Qt's application object and its event loop: the switches, the process's
     // preparation, the document session and its delegate's launch with the files given (or a new
-    // document), and the answering of later starts. The program runs while the session lives.
-    static std::unique_ptr<OVDocumentSession> launch(const QStringList& paths);
+    // document), and the answering of later starts. The program runs while the session lives. A new
+    // script asked for on the command line is made even where a crashed run's work comes back.
+    static std::unique_ptr<OVDocumentSession> launch(const QStringList& paths, bool newDocumentAsked = false);
     // Hands a start's arguments to a program already running on the same settings; answers the exit
     // status of this start when one took them (1 when it reported that nothing could be opened, 0
     // otherwise, also while it is still telling the user about the files), nothing when none runs.

@@ -47,9 +47,9 @@ protected:
         Clock::setShared(nullptr);
     }
 
-    void launch(const QStringList& paths = {})
+    void launch(const QStringList& paths = {}, bool newDocumentAsked = false)
     {
-        session = OVProgramStart::launch(paths);
+        session = OVProgramStart::launch(paths, newDocumentAsked);
         QCoreApplication::processEvents();
     }
     // Ends the run; an alert asking to save hears answer ("Don't Save" is the third button).
@@ -116,6 +116,18 @@ TEST_F(ReopenedAutosaves, WordsTypedIntoUntitledComeBackAtTheNextStartAfterTheRu
     ASSERT_TRUE(copyFolder(autosave, leftBehind));
     end(Alert::kThirdButtonReturn);
     EXPECT_FALSE(QFileInfo::exists(autosave));
+    ASSERT_TRUE(copyFolder(leftBehind, autosave));
+
+    // A start that asks for a new script (the desktop entry's "New Document") gets one beside the
+    // work that comes back.
+    OVProgramStart::startAfresh();
+    launch({}, true);
+    ASSERT_EQ(documents().size(), 2u);
+    int empty = 0;
+    for (Document* document : documents())
+        empty += scriptText(document).isEmpty() ? 1 : 0;
+    EXPECT_EQ(empty, 1);
+    end(Alert::kThirdButtonReturn);
     ASSERT_TRUE(copyFolder(leftBehind, autosave));
 
     OVProgramStart::startAfresh();
