@@ -4,6 +4,7 @@
 #include "platform/text/TextStorage.h"
 #include "platform/textlayout/LayoutManager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
@@ -245,6 +246,10 @@ bool SpellChecker::isWordMisspelled(const QString& word) const
         if (c.isDigit())
             return false;
     if (hasLearnedWord(word))
+        return false;
+    // The program's own name, in its sample script, its tutorial and the user's scripts, is not a
+    // misspelling the user should have to teach it.
+    if (word.compare(QCoreApplication::applicationName(), Qt::CaseInsensitive) == 0)
         return false;
     Library* dictionary = library();
     if (!dictionary)

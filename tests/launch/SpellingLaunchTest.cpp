@@ -28,9 +28,9 @@
 
 namespace {
 
-const QString kTyped = QStringLiteral("Teh quikc wrold is here.");
+const QString kTyped = QStringLiteral("Teh quikc wrold is Orvane.");
 const Range kMisspelled[] = {{0, 3}, {4, 5}, {10, 5}};
-const Range kCorrect[] = {{16, 2}, {19, 4}};
+const Range kCorrect[] = {{16, 2}, {19, 6}};
 
 class SpellingLaunch : public launchtest::LaunchedScriptTest {
 protected:
@@ -192,11 +192,11 @@ TEST_F(SpellingLaunch, ASuggestionReplacesTheWordAsOneUndoStepAndALearnedWordIsK
     EXPECT_NE(menu->itemWithTitle(QStringLiteral("Learn Spelling")), nullptr);
     ASSERT_TRUE(menu->performActionForItem(the));
     settle();
-    EXPECT_EQ(text().string(), QStringLiteral("The quikc wrold is here."));
+    EXPECT_EQ(text().string(), QStringLiteral("The quikc wrold is Orvane."));
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(text().string(), kTyped) << "one undo takes the correction back, and only it";
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(text().string(), QStringLiteral("The quikc wrold is here."));
+    EXPECT_EQ(text().string(), QStringLiteral("The quikc wrold is Orvane."));
 
     menu = text().menuForEvent(rightClickOn(kMisspelled[1]));
     ASSERT_NE(menu, nullptr);
