@@ -2,8 +2,9 @@
 // paints what that asks for, by copying what is drawn and drawing the lines that come into view, or,
 // for comparison, by drawing the whole view again; mirrored and not. Then the motion itself: the
 // scroll engine under ticks that come unevenly, with the offsets of every tick recorded and the
-// spread of its steps and speed reported. And the tick on two screens: the operator's window and the
-// talent's mirrored one together.
+// spread of its steps and speed reported. And the tick on two screens as the program takes it: the
+// scroll engine's own steps, the operator's window and the talent's mirrored one together, beside the
+// platform's copy of two windows' pixels alone.
 #include "BenchCore.h"
 #include "PromptedScript.h"
 
@@ -17,6 +18,11 @@
 #include "text/OVTextView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -29,11 +35,38 @@
 namespace {
 
 constexpr Size kOutput{1920, 1080};
+// The program's tick rate on 60 Hz monitors (half the refresh rate) and the speed a new document
+// starts at.
+constexpr int kTicksPerSecond = 30;
+constexpr double kDefaultSpeed = 3.0;
+
+// The offscreen platform with two 1080p monitors side by side, the operator's and the talent's,
+// unless the caller chose another platform. Every benchmark here asks for it, so whichever runs
+// first makes the application with them.
+QApplication& twoScreenApplication()
+{
+    if (!bench::applicationSlot()) {
+        static QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("screens.json"));
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(R"({"synchronousWindowSystemEvents": true, "windowFrameMargins": false,
+                "screens": [
+                  {"name": "Operator", "x": 0, "y": 0, "width": 1920, "height": 1080, "dpr": 1},
+                  {"name": "Talent", "x": 1920, "y": 0, "width": 1920, "height": 1080, "dpr": 1}]})");
+            file.close();
+            const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+            if (platform.isEmpty() || platform == "offscreen")
+                qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + path.toUtf8());
+        }
+    }
+    return PromptedScript::application();
+}
 
 // args: copies on scroll (0 or 1), mirrored horizontally (0 or 1).
 void BM_PromptingTick(benchmark::State& state)
 {
-    PromptedScript::application();
+    twoScreenApplication();
     Window window(Rect{{0, 0}, kOutput});
     window.setContentView(std::make_unique<View>(Rect{{0, 0}, kOutput}));
     window.setBackgroundColor(Qt::black);
@@ -87,35 +120,130 @@ struct ShownPrompter {
     ClipView* clip = nullptr;
 };
 
-// One tick of Prompt mode on two equal 1080p monitors as the windows take it: the operator's view
-// and the talent's mirrored one move by one pixel, copy what they show and draw what comes into view,
-// each under its overlay scroller. (The preview panel is ordered out while prompting.)
+// One tick of Prompt mode on two 1080p monitors as the program takes it: the scroll engine moves the
+// operator's clip view by its own whole-pixel step at the default speed and 30 ticks a second, the
+// talent's mirrored view follows to the same line, and both windows paint what that asks for (copy
+// what is drawn, draw the strip that comes into view from the prepared pictures, redraw what lies
+// over the text), with the focus arrow and the time bar shown. The steps taken are reported, as is
+// how the time splits between moving (which holds the platform's copy of the window's pixels) and
+// painting; BM_WindowCopyOnTwoScreens is the platform's copy alone.
 void BM_PromptingTickOnTwoScreens(benchmark::State& state)
 {
-    PromptedScript::application();
-    ShownPrompter operatorView(Rect{{0, 0}, kOutput}, false);
-    ShownPrompter talent(Rect{{1920, 0}, kOutput}, true);
-    double y = operatorView.prompter->prompterTextView()->frame().size.height / 3;
-    const auto moveTo = [&](double to) {
-        operatorView.clip->scrollToPoint({0, to});
-        talent.clip->scrollToPoint({0, to});
-    };
-    moveTo(y);
-    QApplication::processEvents();
-    for (auto _ : state) {
-        y += 1;
-        moveTo(y);
-        QApplication::processEvents();
+    twoScreenApplication();
+    ManualClock clock;
+    Clock::setShared(&clock);
+    OVTextView::setPromptStateProvider([] { return OVTextView::PromptState{true, false, false}; });
+    UserDefaults::shared().setInteger(1, QStringLiteral("updateTimingTag"));
+    UserDefaults::shared().setInteger(1, QStringLiteral("speedScaleTypeTag"));
+    {
+        ShownPrompter operatorView(Rect{{0, 0}, kOutput}, false);
+        ShownPrompter talent(Rect{{kOutput.width, 0}, kOutput}, true);
+        operatorView.prompter->setupTextViewForMode(true, 0);
+        talent.prompter->configureForPreviewOrTalent();
+        // As a script open for a while has it: laid out completely at the width the overlays leave.
+        for (ShownPrompter* shown : {&operatorView, &talent}) {
+            shown->prompter->setFocusArrowVisible(true);
+            shown->prompter->setTimeBarVisible(true);
+            shown->prompter->prompterTextView()->layoutManager()->ensureLayoutForTextContainer();
+        }
+        bench::CoreController controller(operatorView.prompter);
+        bench::CoreInput input;
+        OVCore core;
+        core.setInputController(&input);
+        core.configureCoreForController(&controller);
+        controller.fixedSpeed = kDefaultSpeed;
+        core.speedDidUpdate();
+        operatorView.clip->scrollToPoint(
+            {0, operatorView.prompter->prompterTextView()->frame().size.height / 3});
+        core.startPrompter();
+        // Starting from Edit mode changes the mode, which hides the windows that are not the
+        // document's: here the prompters stand in for the document window and the talent window.
+        operatorView.window.orderFront();
+        talent.window.orderFront();
+        const auto tick = [&] {
+            clock.advance(1.0 / kTicksPerSecond);
+            core._prompterTimerAction();
+            // Position synchronisation puts the talent on the operator's line.
+            talent.clip->scrollToPoint({0, operatorView.clip->bounds().origin.y});
+        };
+        // A second of prompting first: the pictures of the lines around the view are prepared.
+        for (int i = 0; i < kTicksPerSecond; ++i) {
+            tick();
+            QApplication::processEvents();
+        }
+        double smallestStep = 1e9;
+        double largestStep = 0;
+        bool whole = true;
+        qint64 moveNanoseconds = 0;
+        qint64 paintNanoseconds = 0;
+        QElapsedTimer elapsed;
+        for (auto _ : state) {
+            const double before = operatorView.clip->bounds().origin.y;
+            elapsed.start();
+            tick();
+            moveNanoseconds += elapsed.nsecsElapsed();
+            elapsed.start();
+            QApplication::processEvents();
+            paintNanoseconds += elapsed.nsecsElapsed();
+            const double step = operatorView.clip->bounds().origin.y - before;
+            smallestStep = std::min(smallestStep, step);
+            largestStep = std::max(largestStep, step);
+            whole = whole && step == std::round(step);
+        }
+        core.enterEditMode();
+        state.counters["smallest_step_px"] = smallestStep;
+        state.counters["largest_step_px"] = largestStep;
+        state.counters["move_us"] =
+            benchmark::Counter(double(moveNanoseconds) / 1e3, benchmark::Counter::kAvgIterations);
+        state.counters["paint_us"] =
+            benchmark::Counter(double(paintNanoseconds) / 1e3, benchmark::Counter::kAvgIterations);
+        if (!whole || smallestStep < 2 || largestStep > 3)
+            state.SkipWithError("the steps are not those of the default speed");
     }
-    benchmark::DoNotOptimize(talent.clip->bounds());
+    OVTextView::setPromptStateProvider({});
+    Clock::setShared(nullptr);
 }
 BENCHMARK(BM_PromptingTickOnTwoScreens)->Unit(benchmark::kMicrosecond);
+
+// A plain widget that fills what it is asked to paint, as a window's host does, and draws nothing else.
+class PlainWindow final : public QWidget {
+public:
+    PlainWindow() { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter painter(this);
+        for (const QRect& rect : event->region())
+            painter.fillRect(rect, Qt::black);
+    }
+};
+
+// The platform's share of a tick on two screens: each of two 1080p windows moves its pixels up by
+// two and paints the strip that comes into view with one fill.
+void BM_WindowCopyOnTwoScreens(benchmark::State& state)
+{
+    twoScreenApplication();
+    PlainWindow operatorWindow;
+    PlainWindow talentWindow;
+    operatorWindow.setGeometry(0, 0, int(kOutput.width), int(kOutput.height));
+    talentWindow.setGeometry(int(kOutput.width), 0, int(kOutput.width), int(kOutput.height));
+    operatorWindow.show();
+    talentWindow.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        operatorWindow.scroll(0, -2);
+        talentWindow.scroll(0, -2);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_WindowCopyOnTwoScreens)->Unit(benchmark::kMicrosecond);
 
 // Ten minutes of ticks at about 60 a second, each up to 40% early or late, at a speed of 150 points a
 // second: every second's distance must be within 5% of the speed, and no step may go backwards.
 void BM_TickMotion(benchmark::State& state)
 {
-    bench::application();
+    twoScreenApplication();
     ManualClock clock;
     Clock::setShared(&clock);
     UserDefaults::shared().setInteger(1, QStringLiteral("updateTimingTag"));
