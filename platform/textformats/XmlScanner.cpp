@@ -409,6 +409,18 @@ char16_t* XmlScanner::Buffer::reserveFor(qsizetype more)
 
 bool XmlScanner::appendDecoded(Buffer& out, qsizetype from, qsizetype to, Decoding decoding)
 {
+    // Names are short and, in every document we know, ASCII: widened as they stand.
+    if (to - from <= 32) {
+        char16_t* write = out.reserveFor(to - from);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes);
+        qsizetype i = from;
+        for (; i < to && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '&' && bytes[i] != '<'; ++i)
+            write[i - from] = bytes[i];
+        if (i == to) {
+            out.size += to - from;
+            return true;
+        }
+    }
     // Never more UTF-16 units than bytes: every sequence and reference is at least as long as its result.
     const qsizetype written = decode(out.reserveFor(to - from), from, to, decoding);
     if (written < 0)
