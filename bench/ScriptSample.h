@@ -6,6 +6,7 @@
 // writer makes it, is about 1.3 bytes per character.
 
 #include "platform/text/MutableAttributedString.h"
+#include "platform/text/RtfReader.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -124,6 +125,15 @@ inline QByteArray platformStyleRtf(qsizetype bytes)
     }
     rtf += '}';
     return rtf;
+}
+
+// The platform-style script of about bytes bytes of RTF as the program reads it, for writing it in
+// the other formats: the same content in each, so their readers can be set beside the RTF reader.
+inline MutableAttributedString platformStyle(qsizetype bytes)
+{
+    MutableAttributedString script;
+    RtfReader::read(platformStyleRtf(bytes), script, nullptr, nullptr);
+    return script;
 }
 
 // One script per size of RTF in megabytes, made once for the whole run: building the model is the

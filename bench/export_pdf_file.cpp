@@ -1,8 +1,10 @@
 // Opens a script package and exports it as PDF, as Export as PDF does, so that the whole process can be
 // measured from outside (`/usr/bin/time -v export_pdf_file Script.ovdocument Script.pdf`). With --make
 // it writes the export benchmark's script instead: a megabyte of text with 50 named bookmarks, as a
-// package and, beside it, as the package's own RTF for other programs to convert.
+// package and, beside it, as the package's own RTF for other programs to convert; with --make-platform
+// the 1 MB platform-style script as a package and, beside it, as the platform's RTF it was read from.
 #include "PromptedScript.h"
+#include "ScriptSample.h"
 
 #include "document/OVDocumentExportPDFAccessoryViewController.h"
 #include "document/OVDocumentPackageReader.h"
@@ -49,6 +51,27 @@ int make(const char* packagePath, const char* rtfPath)
     // The same text for a word processor: the package's RTF, without the bookmarks it keeps apart.
     NSMutableAttributedStringOVBookmarkAdditions::removeAllBookmarks(script);
     const QByteArray rtf = RtfWriter::write(script, {});
+    QFile file(QString::fromLocal8Bit(rtfPath));
+    if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size()) {
+        std::fprintf(stderr, "cannot write %s\n", rtfPath);
+        return 1;
+    }
+    return 0;
+}
+
+int makePlatformStyle(const char* packagePath, const char* rtfPath)
+{
+    PromptedScript::application();
+    const QByteArray rtf = ScriptSample::platformStyleRtf(1 << 20);
+    MutableAttributedString script = ScriptSample::platformStyle(1 << 20);
+    OVDocumentPackageWriter::Input input;
+    input.text = &script;
+    Error error;
+    if (!OVDocumentPackageWriter::writeToURL(QUrl::fromLocalFile(QString::fromLocal8Bit(packagePath)), QUrl(),
+                                             input, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error.localizedDescription()));
+        return 1;
+    }
     QFile file(QString::fromLocal8Bit(rtfPath));
     if (!file.open(QIODevice::WriteOnly) || file.write(rtf) != rtf.size()) {
         std::fprintf(stderr, "cannot write %s\n", rtfPath);
@@ -106,10 +129,13 @@ int main(int argc, char** argv)
     int status = 2;
     if (argc == 4 && QByteArrayView(argv[1]) == "--make")
         status = make(argv[2], argv[3]);
+    else if (argc == 4 && QByteArrayView(argv[1]) == "--make-platform")
+        status = makePlatformStyle(argv[2], argv[3]);
     else if (argc == 3)
         status = exportPDF(argv[1], argv[2]);
     else
-        std::fprintf(stderr, "usage: export_pdf_file PACKAGE PDF | export_pdf_file --make PACKAGE RTF\n");
+        std::fprintf(stderr,
+                     "usage: export_pdf_file PACKAGE PDF | export_pdf_file --make[-platform] PACKAGE RTF\n");
     bench::applicationSlot().reset();
     return status;
 }

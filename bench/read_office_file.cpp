@@ -2,7 +2,8 @@
 // does, so that the whole process can be measured from outside and set beside LibreOffice's own
 // conversion of the same file (`/usr/bin/time -v read_office_file script.docx`). With --make it writes
 // the sample script of about the given size in megabytes of RTF, in the format the name's extension
-// says.
+// says; with --make-platform the platform-style script, its RTF as the platform writes it and the
+// other formats as the program writes what that RTF reads as.
 #include "ScriptSample.h"
 
 #include "platform/text/RtfReader.h"
@@ -21,13 +22,17 @@
 
 namespace {
 
-int make(double megabytes, const QString& path)
+int make(double megabytes, bool platformStyle, const QString& path)
 {
-    const auto characters = qsizetype(megabytes * 1024 * 1024 * ScriptSample::kCharactersPerRtfByte);
-    const MutableAttributedString script = ScriptSample::make(characters);
+    const auto rtfBytes = qsizetype(megabytes * 1024 * 1024);
+    const MutableAttributedString script =
+        platformStyle ? ScriptSample::platformStyle(rtfBytes)
+                      : ScriptSample::make(qsizetype(rtfBytes * ScriptSample::kCharactersPerRtfByte));
     const QString extension = QFileInfo(path).suffix();
     std::optional<QByteArray> bytes;
-    if (extension == u"docx")
+    if (platformStyle && extension == u"rtf")
+        bytes = ScriptSample::platformStyleRtf(rtfBytes);
+    else if (extension == u"docx")
         bytes = Docx::write(script, {}, nullptr);
     else if (extension == u"odt")
         bytes = Odt::write(script, {}, nullptr);
@@ -80,9 +85,12 @@ int read(const QString& path)
 int main(int argc, char** argv)
 {
     if (argc == 4 && QByteArray(argv[1]) == "--make")
-        return make(std::atof(argv[2]), QString::fromLocal8Bit(argv[3]));
+        return make(std::atof(argv[2]), false, QString::fromLocal8Bit(argv[3]));
+    if (argc == 4 && QByteArray(argv[1]) == "--make-platform")
+        return make(std::atof(argv[2]), true, QString::fromLocal8Bit(argv[3]));
     if (argc == 2)
         return read(QString::fromLocal8Bit(argv[1]));
-    std::fprintf(stderr, "usage: read_office_file FILE | read_office_file --make MEGABYTES FILE\n");
+    std::fprintf(stderr,
+                 "usage: read_office_file FILE | read_office_file --make[-platform] MEGABYTES FILE\n");
     return 2;
 }

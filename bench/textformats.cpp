@@ -1,6 +1,8 @@
 // Reading and writing a 1 MB script as HTML, plain text, Word, OpenDocument and web archive, beside
 // RTF of the same script in the same run: the foreign formats should stay within a small factor of
-// RTF, and plain text no slower. Reading reports the growth of resident memory it caused.
+// RTF, and plain text no slower. The script is the platform-style one, its RTF as the platform's
+// editor writes it and every other format as the program's own writers make it from what that RTF
+// reads as. Reading reports the growth of resident memory it caused.
 #include "ScriptSample.h"
 
 #include "ProcessMemory.h"
@@ -20,9 +22,8 @@ namespace {
 
 struct Fixture {
     // About 1 MB of RTF, as the RTF benchmarks size their scripts.
-    MutableAttributedString script =
-        ScriptSample::make(qsizetype(1024.0 * 1024.0 * ScriptSample::kCharactersPerRtfByte));
-    QByteArray rtf = RtfWriter::write(script, {});
+    QByteArray rtf = ScriptSample::platformStyleRtf(1 << 20);
+    MutableAttributedString script = ScriptSample::platformStyle(1 << 20);
     QByteArray html = HtmlWriter::write(script, {});
     QByteArray plain = *PlainText::write(script, TextEncoding::UTF8, nullptr);
     QByteArray docx = *Docx::write(script, {}, nullptr);

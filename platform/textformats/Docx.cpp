@@ -133,8 +133,7 @@ void readParagraphProperty(const XmlScanner& xml, ParagraphProperties& p)
 }
 
 // Reads the properties inside the current <w:rPr> or <w:pPr> up to its end.
-bool readProperties(XmlScanner& xml, int& depth, Error* error, const QString& part,
-                    StyleProperties& style)
+bool readProperties(XmlScanner& xml, int& depth, Error* error, const QString& part, StyleProperties& style)
 {
     const int end = depth - 1;
     bool inRunProperties = xml.name() == u"rPr";
@@ -348,20 +347,18 @@ public:
                         break;
                     applyParagraphProperties(direct, styleName);
                 } else if (name == u"r") {
-                    m_run = {};
-                    m_runStyle.clear();
+                    setRun({});
+                    m_runStyle.resize(0);
                 } else if (name == u"rPr") {
                     StyleProperties direct;
                     if (!readRunProperties(xml, depth, &readError, part, direct))
                         break;
                     if (m_inParagraph)
-                        m_run = direct.character;
+                        setRun(direct.character);
                 } else if (name == u"t" && m_inParagraph) {
-                    const QString characters = xml.readElementText(XmlScanner::IncludeChildElements);
-                    --depth;
-                    if (xml.hasError())
+                    if (!appendElementText(xml))
                         break;
-                    append(characters);
+                    --depth;
                 } else if (name == u"tab" && m_inParagraph && depth > m_paragraphDepth + 1) {
                     append(QStringLiteral("\t"));
                 } else if ((name == u"br" || name == u"cr") && m_inParagraph) {
@@ -446,9 +443,11 @@ private:
             }
             if (!xml.isStartElement())
                 continue;
-            if (xml.name() == u"rStyle")
-                m_runStyle = xml.attribute(u"val").toString();
-            else if (xml.name() == u"rPrChange") {
+            if (xml.name() == u"rStyle") {
+                // Copied into the buffer it already has rather than a string of its own.
+                m_runStyle.resize(0);
+                m_runStyle.append(xml.attribute(u"val"));
+            } else if (xml.name() == u"rPrChange") {
                 if (!skipElement(xml, depth, error, part))
                     return false;
             } else
@@ -457,16 +456,57 @@ private:
         if (xml.hasError() || (error && !error->isNull()))
             return false;
         if (!m_runStyle.isEmpty())
-            direct.character.inheritFrom(m_styles.sheet.resolved(m_runStyle).character);
+            direct.character.inheritFrom(runStyle(m_runStyle));
         return true;
+    }
+
+    // The character properties of a run style, kept for the next run that names the same one, as
+    // neighbouring runs mostly do.
+    const CharacterProperties& runStyle(const QString& name)
+    {
+        if (!m_runStyleResolved || name != m_resolvedRunStyle) {
+            m_resolvedRunStyle.resize(0);
+            m_resolvedRunStyle.append(name);
+            m_runStyleProperties = m_styles.sheet.resolved(name).character;
+            m_runStyleResolved = true;
+        }
+        return m_runStyleProperties;
+    }
+
+    // Appends the text of the current <w:t> up to its end, text inside child elements included;
+    // false when the part is damaged.
+    bool appendElementText(XmlScanner& xml)
+    {
+        const int own = xml.depth();
+        for (;;) {
+            switch (xml.readNext()) {
+            case XmlScanner::Characters:
+                m_builder.append(xml.text(), runAttributes());
+                break;
+            case XmlScanner::EndElement:
+                if (xml.depth() == own)
+                    return true;
+                break;
+            case XmlScanner::StartElement:
+                break;
+            default:
+                return !xml.hasError();
+            }
+        }
     }
 
     void beginParagraph(int depth)
     {
         m_inParagraph = true;
         m_paragraphDepth = depth;
-        m_run = {};
+        setRun({});
         applyParagraphProperties({}, QString());
+    }
+
+    void setRun(const CharacterProperties& run)
+    {
+        m_run = run;
+        m_runAttributes.reset();
     }
 
     void applyParagraphProperties(StyleProperties direct, const QString& styleName)
@@ -481,6 +521,7 @@ private:
         mark.inheritFrom(m_paragraphCharacters);
         m_markCharacters = mark;
         m_cache.setParagraph(direct.paragraph.toParagraphStyle());
+        m_runAttributes.reset();
     }
 
     const AttributeDictionary& attributesFor(CharacterProperties run)
@@ -489,7 +530,15 @@ private:
         return m_cache.attributes(run);
     }
 
-    void append(const QString& characters) { m_builder.append(characters, attributesFor(m_run)); }
+    // The attributes of the current run, worked out once for all its pieces of text.
+    const AttributeDictionary& runAttributes()
+    {
+        if (!m_runAttributes)
+            m_runAttributes = attributesFor(m_run);
+        return *m_runAttributes;
+    }
+
+    void append(QStringView characters) { m_builder.append(characters, runAttributes()); }
 
     void endParagraph()
     {
@@ -502,7 +551,11 @@ private:
     bool m_inParagraph = false;
     int m_paragraphDepth = 0;
     CharacterProperties m_run;
+    std::optional<AttributeDictionary> m_runAttributes;
     QString m_runStyle;
+    QString m_resolvedRunStyle;
+    CharacterProperties m_runStyleProperties;
+    bool m_runStyleResolved = false;
     CharacterProperties m_paragraphCharacters;
     CharacterProperties m_markCharacters;
     AttributeCache m_cache;

@@ -5,7 +5,6 @@
 #include "platform/textformats/OfficeText.h"
 #include "platform/textformats/Zip.h"
 
-
 #include <functional>
 
 using namespace OfficeText;
@@ -121,8 +120,8 @@ struct Styles {
 
 // Reads font faces and styles from a part, up to the body if it has one. Styles under
 // office:automatic-styles of the styles part serve page layouts only and are skipped there.
-bool readStyles(XmlScanner& xml, int& depth, const QString& part, bool automaticStylesApply,
-                Styles& styles, Error* error)
+bool readStyles(XmlScanner& xml, int& depth, const QString& part, bool automaticStylesApply, Styles& styles,
+                Error* error)
 {
     QString key;
     QString parentKey;
@@ -210,7 +209,7 @@ public:
                         return false;
                 }
             } else if (xml.isEndElement()) {
-                while (!m_spans.empty() && depth < m_spans.back().first)
+                while (!m_spans.empty() && depth < m_spans.back().depth)
                     m_spans.pop_back();
                 if (m_paragraphDepth > 0 && depth < m_paragraphDepth)
                     endParagraph();
@@ -233,57 +232,76 @@ private:
         m_paragraphDepth = depth;
         m_spans.clear();
         m_atParagraphStart = true;
-        StyleProperties style = m_styles.sheet.resolved(styleKey(u"paragraph", styleName));
+        StyleProperties style = m_styles.sheet.resolved(keyFor(u"paragraph", styleName));
         style.inheritFrom(m_styles.defaults);
         m_paragraphCharacters = style.character;
         m_cache.setParagraph(style.paragraph.toParagraphStyle());
+        m_paragraphAttributes = m_cache.attributes(m_paragraphCharacters);
+        m_last.reset();
     }
 
     void pushSpan(int depth, QStringView styleName)
     {
-        CharacterProperties properties = m_styles.sheet.resolved(styleKey(u"text", styleName)).character;
-        properties.inheritFrom(current());
-        m_spans.emplace_back(depth, properties);
+        Span span{depth, m_styles.sheet.resolved(keyFor(u"text", styleName)).character, {}};
+        span.properties.inheritFrom(currentProperties());
+        span.attributes = m_cache.attributes(span.properties);
+        m_spans.push_back(std::move(span));
     }
 
-    CharacterProperties current() const
+    // The sheet's key of a style, made in one buffer kept for the purpose: a body names a style at
+    // every paragraph and span.
+    const QString& keyFor(QStringView family, QStringView name)
     {
-        return m_spans.empty() ? m_paragraphCharacters : m_spans.back().second;
+        m_key.resize(0);
+        m_key.append(family);
+        m_key.append(u':');
+        m_key.append(name);
+        return m_key;
     }
 
-    const AttributeDictionary& attributes(const CharacterProperties& properties)
+    const CharacterProperties& currentProperties() const
     {
-        return m_cache.attributes(properties);
+        return m_spans.empty() ? m_paragraphCharacters : m_spans.back().properties;
+    }
+
+    // The attributes of the current span, made when it opened: each text node within it takes them
+    // without working them out again.
+    const AttributeDictionary& currentAttributes() const
+    {
+        return m_spans.empty() ? m_paragraphAttributes : m_spans.back().attributes;
     }
 
     // Runs of white space in the XML are one space, and none at a paragraph's start: spaces that count
     // are written as elements.
     void appendCollapsed(QStringView characters)
     {
-        QString collapsed;
-        collapsed.reserve(characters.size());
+        m_collapsed.resize(characters.size());
+        char16_t* const begin = reinterpret_cast<char16_t*>(m_collapsed.data());
+        char16_t* out = begin;
         for (const QChar c : characters) {
-            const bool space = c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+            const char16_t unit = c.unicode();
+            const bool space = unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r';
             if (space) {
                 if (m_atParagraphStart || m_lastWasSpace)
                     continue;
-                collapsed.append(u' ');
+                *out++ = u' ';
                 m_lastWasSpace = true;
             } else {
-                collapsed.append(c);
+                *out++ = unit;
                 m_lastWasSpace = false;
             }
             m_atParagraphStart = false;
         }
-        m_builder.append(collapsed, attributes(current()));
-        if (!collapsed.isEmpty())
-            m_last = current();
+        if (out == begin)
+            return;
+        m_builder.append(QStringView(begin, out - begin), currentAttributes());
+        m_last = currentAttributes();
     }
 
     void append(const QString& characters)
     {
-        m_builder.append(characters, attributes(current()));
-        m_last = current();
+        m_builder.append(characters, currentAttributes());
+        m_last = currentAttributes();
         m_atParagraphStart = false;
         m_lastWasSpace = false;
     }
@@ -291,22 +309,32 @@ private:
     void endParagraph()
     {
         // OpenDocument has no paragraph mark of its own: the newline looks like the text before it.
-        m_builder.append(u"\n", attributes(m_last ? *m_last : m_paragraphCharacters));
+        m_builder.append(u"\n", m_last ? *m_last : m_paragraphAttributes);
         m_last.reset();
         m_paragraphDepth = 0;
         m_spans.clear();
         m_lastWasSpace = false;
     }
 
+    struct Span {
+        int depth = 0;
+        CharacterProperties properties;
+        AttributeDictionary attributes;
+    };
+
     const Styles& m_styles;
     TextBuilder m_builder;
     int m_paragraphDepth = 0;
     bool m_atParagraphStart = false;
     bool m_lastWasSpace = false;
-    std::vector<std::pair<int, CharacterProperties>> m_spans;
-    std::optional<CharacterProperties> m_last;
+    std::vector<Span> m_spans;
+    // The attributes of the last characters of the paragraph, which its newline takes.
+    std::optional<AttributeDictionary> m_last;
     CharacterProperties m_paragraphCharacters;
+    AttributeDictionary m_paragraphAttributes;
     AttributeCache m_cache;
+    QString m_key;
+    QString m_collapsed;
 };
 
 void readMeta(const QByteArray& data, DocumentAttributes& attributes)

@@ -121,8 +121,8 @@ bool readNext(XmlScanner& xml, int& depth, Error* error, const QString& part)
     case XmlScanner::Invalid:
         switch (xml.error()) {
         case XmlScanner::DocumentType:
-            return fail(
-                QStringLiteral("The part \"%1\" declares a document type, which documents never do.").arg(part));
+            return fail(QStringLiteral("The part \"%1\" declares a document type, which documents never do.")
+                            .arg(part));
         case XmlScanner::UndeclaredEntity:
             return fail(QStringLiteral("The part \"%1\" refers to an undeclared entity.").arg(part));
         case XmlScanner::TooDeep:
@@ -151,7 +151,8 @@ void TextBuilder::append(QStringView characters, const AttributeDictionary& attr
 
 AttributedString TextBuilder::result()
 {
-    return AttributedString::withRuns(std::move(m_text), std::move(m_runs));
+    // append() joined every pair of equal neighbours already.
+    return AttributedString::withDistinctRuns(std::move(m_text), std::move(m_runs));
 }
 
 void AttributeCache::setParagraph(const ParagraphStyle& style)

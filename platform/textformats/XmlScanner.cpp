@@ -4,8 +4,13 @@
 
 #include <QStringDecoder>
 
+#include <bit>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -33,7 +38,8 @@ bool startsWith(const char* bytes, qsizetype size, qsizetype position, std::stri
 // The encoding a leading XML declaration names; empty when there is none.
 QByteArray declaredEncoding(const QByteArray& data, qsizetype start)
 {
-    const std::string_view text(data.constData() + start, size_t(std::min<qsizetype>(data.size() - start, 1024)));
+    const std::string_view text(data.constData() + start,
+                                size_t(std::min<qsizetype>(data.size() - start, 1024)));
     if (!text.starts_with("<?xml"))
         return {};
     const size_t end = text.find("?>");
@@ -137,7 +143,7 @@ XmlScanner::TokenType XmlScanner::readNext()
     if (m_pendingEnd) {
         m_pendingEnd = false;
         const OpenElement& element = m_open.back();
-        m_names.truncate(0);
+        m_names.size = 0;
         m_attributes.clear();
         appendName(m_name, element.nameStart, element.nameStart + element.nameLength, true);
         m_popAfterEnd = true;
@@ -179,7 +185,8 @@ XmlScanner::TokenType XmlScanner::readNext()
             }
             if (startsWith(m_bytes, m_size, m_position, "<![CDATA[")) {
                 if (m_open.empty())
-                    return fail(NotWellFormed, QStringLiteral("Character data outside the document element."));
+                    return fail(NotWellFormed,
+                                QStringLiteral("Character data outside the document element."));
                 m_position += 9;
                 return readCdata();
             }
@@ -230,19 +237,19 @@ bool XmlScanner::appendName(Span& span, qsizetype from, qsizetype to, bool local
         const std::string_view name(m_bytes + from, size_t(to - from));
         const size_t colon = name.rfind(':');
         if (colon != std::string_view::npos) {
-            m_prefix.start = m_names.size();
+            m_prefix.start = m_names.size;
             if (!appendDecoded(m_names, from, from + qsizetype(colon), Decoding::Text))
                 return false;
-            m_prefix.length = m_names.size() - m_prefix.start;
+            m_prefix.length = m_names.size - m_prefix.start;
             start = from + qsizetype(colon) + 1;
         } else {
             m_prefix = {};
         }
     }
-    span.start = m_names.size();
+    span.start = m_names.size;
     if (!appendDecoded(m_names, start, to, Decoding::Text))
         return false;
-    span.length = m_names.size() - span.start;
+    span.length = m_names.size - span.start;
     return true;
 }
 
@@ -258,7 +265,7 @@ XmlScanner::TokenType XmlScanner::readStartTag()
         return fail(NotWellFormed, QStringLiteral("Extra content at end of document."));
     if (int(m_open.size()) >= m_maximumDepth)
         return fail(TooDeep, QStringLiteral("Elements are nested too deeply."));
-    m_names.truncate(0);
+    m_names.size = 0;
     m_attributes.clear();
     if (!appendName(m_name, nameStart, nameStop, true))
         return Invalid;
@@ -323,10 +330,10 @@ XmlScanner::TokenType XmlScanner::readStartTag()
         if (!appendName(attribute.localName, attributeStart, attributeStop, true))
             return Invalid;
         m_prefix = elementPrefix;
-        attribute.value.start = m_names.size();
+        attribute.value.start = m_names.size;
         if (!appendDecoded(m_names, valueStart, valueStop, Decoding::AttributeValue))
             return Invalid;
-        attribute.value.length = m_names.size() - attribute.value.start;
+        attribute.value.length = m_names.size - attribute.value.start;
         m_attributes.push_back(attribute);
     }
     m_open.push_back(OpenElement{nameStart, nameStop - nameStart, namespacesBefore});
@@ -354,7 +361,7 @@ XmlScanner::TokenType XmlScanner::readEndTag()
     if (open.nameLength != nameStop - nameStart ||
         std::memcmp(m_bytes + open.nameStart, m_bytes + nameStart, size_t(open.nameLength)) != 0)
         return fail(NotWellFormed, QStringLiteral("Opening and ending tag mismatch."));
-    m_names.truncate(0);
+    m_names.size = 0;
     m_attributes.clear();
     if (!appendName(m_name, nameStart, nameStop, true))
         return Invalid;
@@ -366,7 +373,7 @@ XmlScanner::TokenType XmlScanner::readText()
 {
     const void* found = std::memchr(m_bytes + m_position, '<', size_t(m_size - m_position));
     const qsizetype stop = found ? static_cast<const char*>(found) - m_bytes : m_size;
-    m_text.truncate(0);
+    m_text.size = 0;
     if (!appendDecoded(m_text, m_position, stop, Decoding::Text))
         return Invalid;
     m_position = stop;
@@ -380,32 +387,98 @@ XmlScanner::TokenType XmlScanner::readCdata()
     if (at == std::string_view::npos)
         return premature();
     const qsizetype stop = m_position + qsizetype(at);
-    m_text.truncate(0);
+    m_text.size = 0;
     if (!appendDecoded(m_text, m_position, stop, Decoding::Raw))
         return Invalid;
     m_position = stop + 3;
     return m_token = Characters;
 }
 
+char16_t* XmlScanner::Buffer::reserveFor(qsizetype more)
+{
+    if (capacity - size < more) {
+        const qsizetype grown = std::max(size + more, capacity + capacity / 2 + 64);
+        auto larger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
+        if (size > 0)
+            std::memcpy(larger.get(), units.get(), size_t(size) * sizeof(char16_t));
+        units = std::move(larger);
+        capacity = grown;
+    }
+    return units.get() + size;
+}
+
+bool XmlScanner::appendDecoded(Buffer& out, qsizetype from, qsizetype to, Decoding decoding)
+{
+    // Names are short and, in every document we know, ASCII: widened as they stand.
+    if (to - from <= 32) {
+        char16_t* write = out.reserveFor(to - from);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes);
+        qsizetype i = from;
+        for (; i < to && bytes[i] >= 0x20 && bytes[i] < 0x80 && bytes[i] != '&' && bytes[i] != '<'; ++i)
+            write[i - from] = bytes[i];
+        if (i == to) {
+            out.size += to - from;
+            return true;
+        }
+    }
+    // Never more UTF-16 units than bytes: every sequence and reference is at least as long as its result.
+    const qsizetype written = decode(out.reserveFor(to - from), from, to, decoding);
+    if (written < 0)
+        return false;
+    out.size += written;
+    return true;
+}
+
 bool XmlScanner::appendDecoded(QString& out, qsizetype from, qsizetype to, Decoding decoding)
 {
     const qsizetype start = out.size();
-    // Never more UTF-16 units than bytes: every sequence and reference is at least as long as its result.
     out.resize(start + (to - from));
-    char16_t* write = reinterpret_cast<char16_t*>(out.data()) + start;
+    const qsizetype written = decode(reinterpret_cast<char16_t*>(out.data()) + start, from, to, decoding);
+    out.truncate(start + std::max<qsizetype>(written, 0));
+    return written >= 0;
+}
+
+qsizetype XmlScanner::decode(char16_t* const begin, qsizetype from, qsizetype to, Decoding decoding)
+{
+    char16_t* write = begin;
     const auto* bytes = reinterpret_cast<const unsigned char*>(m_bytes);
     const auto invalidCharacter = [&] {
-        out.truncate(start);
         fail(NotWellFormed, QStringLiteral("Invalid XML character."));
-        return false;
+        return qsizetype(-1);
     };
     const auto badEncoding = [&] {
-        out.truncate(start);
         fail(NotWellFormed, QStringLiteral("Encountered incorrectly encoded content."));
-        return false;
+        return qsizetype(-1);
     };
     qsizetype i = from;
     while (i < to) {
+#if defined(__SSE2__)
+        // Sixteen printable ASCII bytes at a time, the bulk of names and of a script's text, widened
+        // as they stand; a block holding anything else goes byte by byte up to that byte.
+        while (to - i >= 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+            __m128i special = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)); // also every byte >= 0x80
+            if (decoding != Decoding::Raw)
+                special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                             _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
+            const int mask = _mm_movemask_epi8(special);
+            const int plain = mask == 0 ? 16 : std::countr_zero(unsigned(mask));
+            if (plain == 16) {
+                const __m128i zero = _mm_setzero_si128();
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(write), _mm_unpacklo_epi8(block, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(write + 8), _mm_unpackhi_epi8(block, zero));
+                write += 16;
+                i += 16;
+                continue;
+            }
+            for (int k = 0; k < plain; ++k)
+                *write++ = bytes[i + k];
+            i += plain;
+            break;
+        }
+        if (i >= to)
+            break;
+#endif
         const unsigned char b = bytes[i];
         if (b >= 0x20 && b < 0x80 && ((b != '&' && b != '<') || decoding == Decoding::Raw)) {
             *write++ = b;
@@ -415,19 +488,16 @@ bool XmlScanner::appendDecoded(QString& out, qsizetype from, qsizetype to, Decod
         if (b == '&') {
             QString reference;
             qsizetype position = i;
-            if (!appendReference(reference, position, to)) {
-                out.truncate(start);
-                return false;
-            }
+            if (!appendReference(reference, position, to))
+                return -1;
             for (const QChar c : std::as_const(reference))
                 *write++ = c.unicode();
             i = position;
             continue;
         }
         if (b == '<') {
-            out.truncate(start);
             fail(NotWellFormed, QStringLiteral("'<' in an attribute value."));
-            return false;
+            return -1;
         }
         if (b == '\r' || b == '\n' || b == '\t') {
             // Line ends read as one line feed; in attribute values all white space reads as a space.
@@ -475,8 +545,7 @@ bool XmlScanner::appendDecoded(QString& out, qsizetype from, qsizetype to, Decod
         }
         i += extra + 1;
     }
-    out.truncate(write - reinterpret_cast<const char16_t*>(out.constData()));
-    return true;
+    return write - begin;
 }
 
 bool XmlScanner::appendReference(QString& out, qsizetype& position, qsizetype to)
@@ -500,8 +569,9 @@ bool XmlScanner::appendReference(QString& out, qsizetype& position, qsizetype to
     if (name.starts_with('#'))
         fail(NotWellFormed, QStringLiteral("Invalid character reference."));
     else
-        fail(UndeclaredEntity, QStringLiteral("Entity '%1' not declared.")
-                                   .arg(QString::fromUtf8(name.substr(0, std::min<size_t>(name.size(), 32)))));
+        fail(UndeclaredEntity,
+             QStringLiteral("Entity '%1' not declared.")
+                 .arg(QString::fromUtf8(name.substr(0, std::min<size_t>(name.size(), 32)))));
     return false;
 }
 
@@ -538,7 +608,7 @@ QString XmlScanner::readElementText(TextBehaviour behaviour)
         switch (readNext()) {
         case Characters:
             if (behaviour == IncludeChildElements || depth() == own)
-                result.append(m_text);
+                result.append(text());
             break;
         case EndElement:
             if (depth() == own)

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
     // The value of the current start element's attribute with this local name; empty when absent.
     QStringView attribute(QStringView localName) const;
     // The characters of the current text token.
-    QStringView text() const { return QStringView(m_text); }
+    QStringView text() const { return m_text.view(0, m_text.size); }
 
     // On a start element: the text up to its end, which then becomes the current token. Text inside
     // child elements is included or left out as asked.
@@ -70,6 +71,19 @@ private:
         QString prefix;
         QString uri;
     };
+    // UTF-16 units decoded into storage that is kept from token to token, grown and never cleared
+    // to zeros: a body part is hundreds of thousands of names and texts, each decoded once.
+    struct Buffer {
+        std::unique_ptr<char16_t[]> units;
+        qsizetype size = 0;
+        qsizetype capacity = 0;
+        // Room for more units past size; the pointer to write them at.
+        char16_t* reserveFor(qsizetype more);
+        QStringView view(qsizetype start, qsizetype length) const
+        {
+            return QStringView(units.get() + start, length);
+        }
+    };
 
     void prepareInput();
     TokenType fail(ErrorKind kind, const QString& why);
@@ -84,10 +98,14 @@ private:
     // Text resolves references; attribute values also read white space as spaces; a CDATA section's
     // bytes are characters as they stand.
     enum class Decoding { Text, AttributeValue, Raw };
+    bool appendDecoded(Buffer& out, qsizetype from, qsizetype to, Decoding decoding);
     bool appendDecoded(QString& out, qsizetype from, qsizetype to, Decoding decoding);
+    // Writes the units of bytes from...to at write, which has room for to - from of them; the
+    // number written, or -1 after failing.
+    qsizetype decode(char16_t* write, qsizetype from, qsizetype to, Decoding decoding);
     bool appendReference(QString& out, qsizetype& position, qsizetype to);
     bool appendName(Span& span, qsizetype from, qsizetype to, bool localOnly);
-    QStringView view(const Span& span) const { return QStringView(m_names).sliced(span.start, span.length); }
+    QStringView view(const Span& span) const { return m_names.view(span.start, span.length); }
 
     QByteArray m_data;
     const char* m_bytes = nullptr;
@@ -105,9 +123,9 @@ private:
     std::vector<OpenElement> m_open;
     std::vector<Namespace> m_namespaces;
     // The current element's names and attribute values, decoded once into one reused buffer.
-    QString m_names;
+    Buffer m_names;
     Span m_name;
     Span m_prefix;
     std::vector<Attribute> m_attributes;
-    QString m_text;
+    Buffer m_text;
 };

@@ -139,11 +139,25 @@ std::optional<QByteArray> ZipReader::read(const QString& name, Error* error)
                                     .arg(name, libzipMessage(zip_get_error(s.archive)))));
         return std::nullopt;
     }
+    // The stated size is believed only as far as the limits let a member grow, so a lying header
+    // reserves no more than an honest member could fill; the member is read straight into place.
+    qint64 expected = (stat.valid & ZIP_STAT_SIZE)
+                          ? qint64(std::min<zip_uint64_t>(stat.size, zip_uint64_t(s.limits.maxMemberBytes)))
+                          : 0;
+    expected = std::min(expected, std::max<qint64>(0, s.limits.maxTotalBytes - s.totalRead));
+    if (expected > s.limits.maxRatioFreeBytes)
+        expected = std::max(s.limits.maxRatioFreeBytes,
+                            std::min(expected, s.limits.maxRatio * std::max<qint64>(compressed, 1)));
+    constexpr qsizetype kChunk = 64 * 1024;
     QByteArray out;
-    char buffer[64 * 1024];
+    out.reserve(qsizetype(expected) + 1);
     QString failure;
     for (;;) {
-        const zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
+        const qsizetype before = out.size();
+        const qsizetype room = std::max<qsizetype>(kChunk, qsizetype(expected) + 1 - before);
+        out.resize(before + room);
+        const zip_int64_t n = zip_fread(file, out.data() + before, zip_uint64_t(room));
+        out.truncate(before + std::max<zip_int64_t>(n, 0));
         if (n < 0) {
             failure = QStringLiteral("The archive's member \"%1\" is damaged (%2).")
                           .arg(name, libzipMessage(zip_file_get_error(file)));
@@ -151,7 +165,7 @@ std::optional<QByteArray> ZipReader::read(const QString& name, Error* error)
         }
         if (n == 0)
             break;
-        const qint64 size = out.size() + n;
+        const qint64 size = out.size();
         if (size > s.limits.maxMemberBytes || s.totalRead + size > s.limits.maxTotalBytes ||
             (size > s.limits.maxRatioFreeBytes &&
              size > s.limits.maxRatio * std::max<qint64>(compressed, 1))) {
@@ -159,7 +173,6 @@ std::optional<QByteArray> ZipReader::read(const QString& name, Error* error)
                           .arg(name);
             break;
         }
-        out.append(buffer, qsizetype(n));
     }
     zip_fclose(file);
     if (!failure.isEmpty()) {
