@@ -7,9 +7,11 @@
 #include <QFont>
 #include <QSizeF>
 
+#include <memory>
 #include <utility>
 
 class QPaintDevice;
+class QTextLayout;
 class TextAttachment;
 
 // What the layout cache, the renderer and the layout manager agree on when they turn the model's
@@ -36,5 +38,18 @@ QFont qtFont(const Font& font);
 // Ascent and descent of an attachment on its line; size, when given, receives its width and height.
 std::pair<double, double> attachmentMetrics(const TextAttachment& attachment, QSizeF* size,
                                             double viewScale = 1.0);
+
+// Qt's text engine is built without exception support: a layout that ran out of memory half way
+// through one of its calls is left in a state that cannot be safely freed, so it is abandoned
+// instead. Its memory is lost; the program is not.
+template <typename Build> void abandonOnFailure(std::unique_ptr<QTextLayout>& layout, Build&& build)
+{
+    try {
+        build();
+    } catch (...) {
+        (void)layout.release();
+        throw;
+    }
+}
 
 } // namespace textlayout

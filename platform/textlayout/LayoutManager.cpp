@@ -228,6 +228,11 @@ void LayoutManager::setLayoutCacheLimit(qsizetype paragraphs)
     d->cache.setLayoutCacheLimit(paragraphs);
 }
 
+void LayoutManager::setLongestParagraphShapedWhole(qsizetype characters)
+{
+    d->cache.setLongestParagraphShapedWhole(characters);
+}
+
 bool LayoutManager::isLayoutComplete() const
 {
     return d->cache.isLayoutComplete() && !d->cache.hasUnreportedLayout();

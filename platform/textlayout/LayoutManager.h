@@ -82,6 +82,9 @@ public:
     // text that is laid out whole and then drawn whole, so that drawing does not shape it again.
     qsizetype layoutCacheLimit() const;
     void setLayoutCacheLimit(qsizetype paragraphs);
+    // How long a wrapping paragraph may be and still be shaped in one piece; longer ones are shaped in
+    // windows (see ParagraphLayoutCache). Takes effect from the next layout.
+    void setLongestParagraphShapedWhole(qsizetype characters);
     // Whether the whole text is laid out and observers have heard of it.
     bool isLayoutComplete() const;
     // Every character before this one is laid out.

@@ -143,6 +143,7 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
         const QPointF position(origin.x, origin.y + paragraph.top);
         QTextLayout* layout = nullptr;
         qsizetype offset = 0;
+        double layoutTop = 0;
         double clipTop = 1e300;
         double clipBottom = -1e300;
         const auto drawSegment = [&] {
@@ -151,22 +152,26 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
             // QTextLayout takes the clip in the painter's coordinates, like the position.
             const QRectF clip(-1e6, origin.y + clipTop, 2e6 + m_cache.container().size().width,
                               clipBottom - clipTop);
-            layout->draw(&painter, position, overlaysFrom(overlays, offset), clip);
+            layout->draw(&painter, position + QPointF(0, layoutTop), overlaysFrom(overlays, offset), clip);
             clipTop = 1e300;
             clipBottom = -1e300;
         };
         std::vector<std::pair<const ParagraphLayoutCache::Line*, QTextLine>> drawn;
-        for (qsizetype l = 0; l < qsizetype(paragraph.lines.size()); ++l) {
+        for (qsizetype l = ParagraphLayoutCache::lineIndexForOffset(paragraph, start - paragraph.start);
+             l < qsizetype(paragraph.lines.size()); ++l) {
             const ParagraphLayoutCache::Line& line = paragraph.lines[l];
             const qsizetype lineStart = paragraph.start + line.start;
             const qsizetype lineEnd = lineStart + std::max<qsizetype>(line.length, 1);
-            if (lineEnd <= start || lineStart >= end)
+            if (lineStart >= end)
+                break;
+            if (lineEnd <= start)
                 continue;
             const ParagraphLayoutCache::LineLayout shaped = m_cache.lineLayout(paragraph, l);
-            if (shaped.layout != layout || shaped.offset != offset) {
+            if (shaped.layout != layout || shaped.offset != offset || shaped.top != layoutTop) {
                 drawSegment();
                 layout = shaped.layout;
                 offset = shaped.offset;
+                layoutTop = shaped.top;
             }
             clipTop = std::min(clipTop, paragraph.top + line.top);
             clipBottom = std::max(clipBottom, paragraph.top + line.top + line.height);

@@ -117,19 +117,6 @@ bool isPlainLeftToRight(const QString& text)
     return true;
 }
 
-// Qt's text engine is built without exception support: a layout that ran out of memory half way
-// through one of its calls is left in a state that cannot be safely freed, so it is abandoned
-// instead. Its memory is lost; the program is not.
-template <typename Build> void abandonOnFailure(std::unique_ptr<QTextLayout>& layout, Build&& build)
-{
-    try {
-        build();
-    } catch (...) {
-        (void)layout.release();
-        throw;
-    }
-}
-
 } // namespace
 
 ParagraphLayoutCache::ParagraphLayoutCache(const TextContainer& container, FormatProvider formats,
@@ -275,17 +262,27 @@ void ParagraphLayoutCache::relayoutParagraphs(qsizetype first, qsizetype last, q
     }
     // Paragraphs come and go: the tops remembered before layout moved them no longer match.
     m_remembersTops = false;
-    std::vector<Paragraph> fresh = splitParagraphs(from, std::max(from, newEnd));
+    std::vector<Paragraph> fresh;
+    if (last - first == 1) {
+        if (auto same = paragraphAfterEditWithin(m_paragraphs[first], newEnd, edit))
+            fresh.push_back(*same);
+    }
+    if (fresh.empty())
+        fresh = splitParagraphs(from, std::max(from, newEnd));
     double newHeight = 0;
     for (Paragraph& paragraph : fresh)
         paragraph.id = m_nextParagraphId++;
     // An edit among laid-out lines is laid out now, so that the lines around it never wait; one past
-    // them costs an estimate until layout reaches it.
-    const bool layOutNow = first < m_firstUnlaid && newEnd - from <= kLargestEditLaidOutAtOnce;
+    // them costs an estimate until layout reaches it. A paragraph shaped in windows breaks again only
+    // the lines near a small edit, however long it is.
+    const bool windowed = last - first == 1 && fresh.size() == 1 && shapesInWindows(fresh.front()) &&
+                          edit.inserted + edit.replaced <= kLargestEditLaidOutAtOnce;
+    const bool layOutNow = first < m_firstUnlaid && (newEnd - from <= kLargestEditLaidOutAtOnce || windowed);
     bool within = false;
     if (layOutNow && last - first == 1 && fresh.size() == 1) {
         try {
-            within = relayoutWithinParagraph(m_paragraphs[first], fresh.front(), edit);
+            within = windowed ? relayoutWindowsAround(m_paragraphs[first], fresh.front(), edit)
+                              : relayoutWithinParagraph(m_paragraphs[first], fresh.front(), edit);
         } catch (...) {
             // Its layouts may have been moved for the new lines: shaped again from the lines kept.
             dropCachedLayout(m_paragraphs[first].id);
@@ -366,6 +363,10 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
         fresh.textLength - old.textLength != edit.inserted - edit.replaced)
         return false;
     const CachedLayout& cached = found->second;
+    for (const Segment& segment : cached.segments) {
+        if (!segment.job)
+            return false;
+    }
     const LayoutJob& oldJob = *cached.segments.front().job;
     if (oldJob.rightToLeft || oldJob.style.alignment == TextAlignment::Justified ||
         oldJob.layout->textOption().wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere)
@@ -482,7 +483,7 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
         if (segment.firstLine < restart)
             segments.push_back(segment);
     }
-    segments.push_back({job, old.lines[restart].start, restart, 0});
+    segments.push_back({job, old.lines[restart].start, restart, 0, 0, ++m_segmentUses});
     if (resumeAfter >= 0) {
         shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
         const qsizetype firstKept = resumeAfter + 1;
@@ -495,12 +496,8 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
                 continue;
             const qsizetype from = std::max(segment.firstLine, firstKept);
             segments.push_back({segment.job, segment.offset + delta, from + moved,
-                                int(segment.firstLineNumber + from - segment.firstLine)});
-            for (qsizetype l = from; l < segmentEnd; ++l) {
-                QTextLine line =
-                    segment.job->layout->lineAt(int(segment.firstLineNumber + l - segment.firstLine));
-                line.setPosition(line.position() + QPointF(0, shift));
-            }
+                                int(segment.firstLineNumber + from - segment.firstLine), segment.top + shift,
+                                segment.lastUse});
         }
         for (qsizetype l = firstKept; l < oldCount; ++l) {
             Line line = old.lines[l];
@@ -536,6 +533,8 @@ void ParagraphLayoutCache::placeSegmentLines(const std::vector<Segment>& segment
     for (size_t k = 0; k < segments.size(); ++k) {
         const Segment& segment = segments[k];
         const qsizetype end = k + 1 < segments.size() ? segments[k + 1].firstLine : lineCount;
+        if (!segment.job)
+            continue;
         const qsizetype firstNumber = segment.firstLineNumber;
         const qsizetype lastNumber = firstNumber + (end - segment.firstLine);
         QTextLayout& layout = *segment.job->layout;
@@ -578,10 +577,18 @@ void ParagraphLayoutCache::restackFrom(qsizetype paragraphIndex)
 
 void ParagraphLayoutCache::layOutParagraph(Paragraph& paragraph, bool keep)
 {
+    if (shapesInWindows(paragraph)) {
+        // Its windows are shaped again as they are shown.
+        dropCachedLayout(paragraph.id);
+        layOutInWindows(paragraph);
+        paragraph.laidOut = true;
+        addToEstimates(paragraph);
+        return;
+    }
     auto found = m_cache.find(paragraph.id);
     if (found != m_cache.end() &&
-        (found->second.segments.size() != 1 || found->second.segments.front().offset != 0 ||
-         found->second.segments.front().firstLineNumber != 0))
+        (found->second.segments.size() != 1 || !found->second.segments.front().job ||
+         found->second.segments.front().offset != 0 || found->second.segments.front().firstLineNumber != 0))
         dropCachedLayout(paragraph.id);
     found = m_cache.find(paragraph.id);
     if (found != m_cache.end()) {
@@ -610,7 +617,7 @@ void ParagraphLayoutCache::layOutParagraph(Paragraph& paragraph, bool keep)
 const ParagraphLayoutCache::CachedLayout& ParagraphLayoutCache::keepLayout(quint64 id, LayoutJob job) const
 {
     std::vector<Segment> segments;
-    segments.push_back({std::make_shared<LayoutJob>(std::move(job)), 0, 0, 0});
+    segments.push_back({std::make_shared<LayoutJob>(std::move(job)), 0, 0, 0, 0, ++m_segmentUses});
     return keepSegments(id, std::move(segments));
 }
 
@@ -641,31 +648,65 @@ void ParagraphLayoutCache::setLayoutCacheLimit(qsizetype paragraphs)
 
 // Shaping and breaking one paragraph.
 
-QString ParagraphLayoutCache::paragraphLayoutText(const Paragraph& paragraph) const
+bool ParagraphLayoutCache::paragraphIsRightToLeft(const Paragraph& paragraph) const
 {
-    QString text = m_storage->substring({paragraph.start, paragraph.textLength});
-    text.replace(QChar(kAttachmentCharacter), QChar(kAttachmentStandIn));
-    return text;
+    // The first strong character decides, outside isolates; read a piece at a time, since it is
+    // nearly always within the first few.
+    constexpr qsizetype kPiece = 1024;
+    int isolates = 0;
+    for (qsizetype from = 0; from < paragraph.textLength; from += kPiece) {
+        const QString piece =
+            m_storage->substring({paragraph.start + from, std::min(kPiece, paragraph.textLength - from)});
+        for (qsizetype i = 0; i < piece.size(); ++i) {
+            char32_t c = piece.at(i).unicode();
+            if (QChar::isHighSurrogate(c) && i + 1 < piece.size() && piece.at(i + 1).isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(piece.at(i).unicode(), piece.at(i + 1).unicode());
+                ++i;
+            }
+            switch (QChar::direction(c)) {
+            case QChar::DirLRI:
+            case QChar::DirRLI:
+            case QChar::DirFSI:
+                ++isolates;
+                break;
+            case QChar::DirPDI:
+                isolates = std::max(0, isolates - 1);
+                break;
+            case QChar::DirL:
+                if (isolates == 0)
+                    return false;
+                break;
+            case QChar::DirR:
+            case QChar::DirAL:
+                if (isolates == 0)
+                    return true;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 ParagraphLayoutCache::LayoutJob ParagraphLayoutCache::prepareLayout(const Paragraph& paragraph,
-                                                                    qsizetype offset) const
+                                                                    qsizetype offset, qsizetype end) const
 {
     LayoutJob job;
-    const QString whole = paragraphLayoutText(paragraph);
-    offset = std::clamp<qsizetype>(offset, 0, whole.size());
-    // The paragraph's direction and wrapping are the whole text's, wherever the layout starts.
-    const QString& text = whole;
-    const QString shaped = offset == 0 ? whole : whole.mid(offset);
+    end = end < 0 ? paragraph.textLength : std::min(end, paragraph.textLength);
+    offset = std::clamp<qsizetype>(offset, 0, end);
+    QString shaped = m_storage->substring({paragraph.start + offset, end - offset});
+    shaped.replace(QChar(kAttachmentCharacter), QChar(kAttachmentStandIn));
     if (paragraph.start < m_storage->length()) {
         const AttributeValue value = m_storage->attribute(kParagraphStyleAttributeName, paragraph.start);
         if (value.paragraphStyle())
             job.style = *value.paragraphStyle();
     }
     const ParagraphStyle& style = job.style;
+    // The paragraph's direction is the whole text's, wherever the layout starts.
     job.rightToLeft = style.baseWritingDirection == WritingDirection::RightToLeft;
     if (style.baseWritingDirection == WritingDirection::Natural)
-        job.rightToLeft = text.isRightToLeft();
+        job.rightToLeft = paragraphIsRightToLeft(paragraph);
     QTextOption option(qtAlignment(style.alignment, job.rightToLeft));
     option.setTextDirection(job.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     option.setWrapMode(qtWrapMode(style.lineBreakMode));
@@ -691,8 +732,7 @@ ParagraphLayoutCache::LayoutJob ParagraphLayoutCache::prepareLayout(const Paragr
     option.setTabs(tabs);
     const double interval = style.defaultTabInterval > 0 ? std::min(style.defaultTabInterval, 1e6) : 28.0;
     option.setTabStopDistance(interval / scale);
-    const QList<QTextLayout::FormatRange> formats =
-        m_formats({paragraph.start + offset, paragraph.textLength - offset});
+    const QList<QTextLayout::FormatRange> formats = m_formats({paragraph.start + offset, end - offset});
     job.layout = std::make_unique<QTextLayout>(shaped, fontAt(paragraph.start), layoutDevice());
     abandonOnFailure(job.layout, [&] {
         job.layout->setCacheEnabled(true);
@@ -701,7 +741,7 @@ ParagraphLayoutCache::LayoutJob ParagraphLayoutCache::prepareLayout(const Paragr
     });
 
     // Attachments raise or deepen the lines they sit in.
-    const QString original = m_storage->substring({paragraph.start + offset, paragraph.textLength - offset});
+    const QString original = m_storage->substring({paragraph.start + offset, end - offset});
     for (qsizetype i = original.indexOf(QChar(kAttachmentCharacter)); i >= 0;
          i = original.indexOf(QChar(kAttachmentCharacter), i + 1)) {
         const AttributeValue value =
@@ -842,8 +882,7 @@ void ParagraphLayoutCache::breakLinesFrom(LayoutJob& job, qsizetype offset, doub
     layout->endLayout();
 }
 
-const ParagraphLayoutCache::CachedLayout&
-ParagraphLayoutCache::cachedLayoutFor(const Paragraph& paragraph) const
+ParagraphLayoutCache::CachedLayout& ParagraphLayoutCache::cachedLayoutFor(const Paragraph& paragraph) const
 {
     if (!paragraph.laidOut)
         ensureLayoutForCharacterIndex(paragraph.start);
@@ -852,39 +891,30 @@ ParagraphLayoutCache::cachedLayoutFor(const Paragraph& paragraph) const
         m_lru.splice(m_lru.begin(), m_lru, found->second.lru);
         return found->second;
     }
-    const auto segmentStart = [&](qsizetype l) { return l == 0 || paragraph.lines[l].startsSegment; };
-    if (std::none_of(paragraph.lines.begin() + std::min<qsizetype>(1, paragraph.lines.size()),
-                     paragraph.lines.end(), [](const Line& line) { return line.startsSegment; }))
-        return keepLayout(paragraph.id, buildLayout(paragraph, nullptr, nullptr, nullptr));
-    // Shaped again as the lines were shaped when laid out, each segment from its first line on, so
-    // that every line breaks where it broke then.
-    std::vector<Segment> segments;
-    const qsizetype count = qsizetype(paragraph.lines.size());
-    for (qsizetype first = 0; first < count;) {
-        qsizetype end = first + 1;
-        while (end < count && !segmentStart(end))
-            ++end;
-        const Line& line = paragraph.lines[first];
-        auto job = std::make_shared<LayoutJob>(prepareLayout(paragraph, line.start));
-        std::vector<Line> made;
-        abandonOnFailure(job->layout,
-                         [&] { breakLinesFrom(*job, line.start, line.top, end - first, {}, &made); });
-        segments.push_back({std::move(job), line.start, first, 0});
-        first = end;
-    }
-    return keepSegments(paragraph.id, std::move(segments));
+    // Shaped again as the lines were shaped when laid out, each segment from its first line on and as
+    // it is wanted, so that every line breaks where it broke then.
+    if (shapesInWindows(paragraph) ||
+        std::any_of(paragraph.lines.begin() + std::min<qsizetype>(1, paragraph.lines.size()),
+                    paragraph.lines.end(), [](const Line& line) { return line.startsSegment; }))
+        return const_cast<CachedLayout&>(keepSegments(paragraph.id, unshapedSegments(paragraph)));
+    return const_cast<CachedLayout&>(
+        keepLayout(paragraph.id, buildLayout(paragraph, nullptr, nullptr, nullptr)));
 }
 
 ParagraphLayoutCache::LineLayout ParagraphLayoutCache::lineLayout(const Paragraph& paragraph,
                                                                   qsizetype lineIndex) const
 {
-    const CachedLayout& cached = cachedLayoutFor(paragraph);
+    CachedLayout& cached = cachedLayoutFor(paragraph);
     auto segment = std::upper_bound(cached.segments.begin(), cached.segments.end(), lineIndex,
                                     [](qsizetype value, const Segment& s) { return value < s.firstLine; });
     if (segment != cached.segments.begin())
         --segment;
+    if (!segment->job)
+        shapeSegment(paragraph, cached, size_t(segment - cached.segments.begin()));
+    else
+        segment->lastUse = ++m_segmentUses;
     return {segment->job->layout.get(), int(segment->firstLineNumber + lineIndex - segment->firstLine),
-            segment->offset};
+            segment->offset, segment->top};
 }
 
 void ParagraphLayoutCache::dropCachedLayout(quint64 id) const

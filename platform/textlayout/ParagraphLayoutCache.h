@@ -77,6 +77,15 @@ public:
     // it touches, where the estimates place them, instead of everything before them: a long script
     // opened far down shows its first frame as soon as one opened at the top.
     static constexpr qsizetype kLongestGapLaidOutInOrder = 1 << 16;
+    // A wrapping paragraph longer than this is shaped in windows of about kWindowLength characters, each
+    // cut at a space and begun again at the start of its last line, so that no layout ever holds more
+    // than a window: shaping a whole paragraph costs some sixty bytes a character, and an edit in it
+    // would shape it all again.
+    static constexpr qsizetype kWindowLength = 4096;
+    static constexpr qsizetype kLongestParagraphShapedWhole = 2 * kWindowLength;
+    // How many characters of one paragraph's windows stay shaped for drawing and hit tests; the least
+    // recently used ones are dropped past it, and shaped again when next shown.
+    static constexpr qsizetype kShapedCharactersKept = 16 * kWindowLength;
 
     // The container is the layout manager's and outlives the cache.
     ParagraphLayoutCache(const TextContainer& container, FormatProvider formats, LayoutChanged changed,
@@ -93,6 +102,11 @@ public:
     // are, keeps every layout until it is drawn rather than shape each paragraph twice.
     qsizetype layoutCacheLimit() const { return m_layoutCacheLimit; }
     void setLayoutCacheLimit(qsizetype paragraphs);
+    qsizetype longestParagraphShapedWhole() const { return m_longestShapedWhole; }
+    void setLongestParagraphShapedWhole(qsizetype characters)
+    {
+        m_longestShapedWhole = std::max(characters, kWindowLength);
+    }
 
     void relayoutAll();
     // The container's line width changed: paragraph ranges do not depend on it, so every paragraph
@@ -138,9 +152,15 @@ public:
         QTextLayout* layout = nullptr;
         int lineNumber = 0;
         qsizetype offset = 0;
+        // Where the layout's own coordinates start, from the paragraph's top.
+        double top = 0;
         QTextLine line() const { return layout->lineAt(lineNumber); }
     };
     LineLayout lineLayout(const Paragraph& paragraph, qsizetype lineIndex) const;
+    // The paragraph's line holding the character offset characters into it, and the one at y from its
+    // top (the first or last where none does).
+    static qsizetype lineIndexForOffset(const Paragraph& paragraph, qsizetype offset);
+    static qsizetype lineIndexForY(const Paragraph& paragraph, double y);
     qsizetype paragraphIndexForCharacter(qsizetype index) const;
     LineFragment fragmentFor(const Paragraph& paragraph, const Line& line) const;
     QFont fontAt(qsizetype index) const;
@@ -199,12 +219,15 @@ private:
     // A paragraph's layout is kept with what breaking it into lines needs, so that a new width breaks
     // it again without reading its text, style and formats from the storage again.
     // Lines [firstLine, the next segment's firstLine) of a paragraph are the job's lines from
-    // firstLineNumber on; its text starts offset characters into the paragraph.
+    // firstLineNumber on; its text starts offset characters into the paragraph, and its coordinates top
+    // below the paragraph's top. Without a job the lines are shaped again when first wanted.
     struct Segment {
         std::shared_ptr<LayoutJob> job;
         qsizetype offset = 0;
         qsizetype firstLine = 0;
         int firstLineNumber = 0;
+        double top = 0;
+        quint64 lastUse = 0;
     };
     struct CachedLayout {
         std::vector<Segment> segments;
@@ -233,6 +256,28 @@ private:
     // again, until a line ends where one ended before; the lines before and after keep their shaping.
     // Returns false, having changed nothing, where the paragraph must be laid out whole.
     bool relayoutWithinParagraph(const Paragraph& old, Paragraph& fresh, const EditSpan& edit);
+    // The same for a paragraph shaped in windows: the lines from the one before the edit are broken
+    // again window by window until one ends where an old line ended.
+    bool relayoutWindowsAround(const Paragraph& old, Paragraph& fresh, const EditSpan& edit);
+    // The one paragraph an edit inside its text leaves, found without reading the paragraph again.
+    std::optional<Paragraph> paragraphAfterEditWithin(const Paragraph& old, qsizetype newEnd,
+                                                      const EditSpan& edit) const;
+    bool shapesInWindows(const Paragraph& paragraph) const;
+    // Where the window from offset ends: about kWindowLength on, just past a space.
+    qsizetype windowEnd(const Paragraph& paragraph, qsizetype offset) const;
+    // Breaks the paragraph's lines window by window, keeping no shaping.
+    void layOutInWindows(Paragraph& paragraph);
+    // Breaks lines from offset, the first at y, window by window, until the text ends or stop answers
+    // true for a line that ended before its window's end; the windows' layouts join segments.
+    void breakWindowsFrom(const Paragraph& paragraph, qsizetype offset, double y, qsizetype firstLine,
+                          const std::function<bool(const Line&)>& stop, std::vector<Line>* lines,
+                          std::vector<Segment>* segments) const;
+    // A segment for every run of lines laid out together, none shaped yet.
+    std::vector<Segment> unshapedSegments(const Paragraph& paragraph) const;
+    // Shapes segment k of the paragraph's layout, dropping the least recently used others past
+    // kShapedCharactersKept.
+    void shapeSegment(const Paragraph& paragraph, CachedLayout& cached, size_t k) const;
+    bool paragraphIsRightToLeft(const Paragraph& paragraph) const;
     std::vector<Paragraph> splitParagraphs(qsizetype from, qsizetype to);
     // keep: the QTextLayout is kept for drawing (not when laid out ahead of need).
     void layOutParagraph(Paragraph& paragraph, bool keep = true);
@@ -259,9 +304,10 @@ private:
     const CachedLayout& keepLayout(quint64 id, LayoutJob job) const;
     const CachedLayout& keepSegments(quint64 id, std::vector<Segment> segments) const;
     void trimCachedLayouts() const;
-    const CachedLayout& cachedLayoutFor(const Paragraph& paragraph) const;
+    CachedLayout& cachedLayoutFor(const Paragraph& paragraph) const;
     // The paragraph's text from offset on, shaped as the whole paragraph would be.
-    LayoutJob prepareLayout(const Paragraph& paragraph, qsizetype offset = 0) const;
+    // Up to end characters into it when end is given.
+    LayoutJob prepareLayout(const Paragraph& paragraph, qsizetype offset = 0, qsizetype end = -1) const;
     void runLayout(LayoutJob& job, std::vector<Line>* lines, double* height, double* usedWidth) const;
     void breakLines(LayoutJob& job, std::vector<Line>* lines, double* height, double* usedWidth) const;
     // Breaks lines of a job whose text starts offset characters into its paragraph, the first at y,
@@ -274,7 +320,6 @@ private:
     // Stacks paragraphs [first, last) on the one before them, leaving the rest where they are.
     void restackRange(qsizetype first, qsizetype last);
     qsizetype paragraphIndexForY(double y) const;
-    QString paragraphLayoutText(const Paragraph& paragraph) const;
 
     const TextStorage* m_storage = nullptr;
     double m_attachmentScale = 1;
@@ -290,6 +335,8 @@ private:
     mutable std::unordered_map<quint64, CachedLayout> m_cache;
     mutable std::list<quint64> m_lru;
     qsizetype m_layoutCacheLimit = kLayoutCacheSize;
+    mutable quint64 m_segmentUses = 0;
+    qsizetype m_longestShapedWhole = kLongestParagraphShapedWhole;
     IdleWorkWanted m_idleWorkWanted;
     qsizetype m_firstUnlaid = 0;
     Range m_unreported{kNotFound, 0};

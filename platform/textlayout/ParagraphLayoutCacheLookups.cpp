@@ -95,11 +95,9 @@ std::optional<LineFragment> ParagraphLayoutCache::lineFragmentForGlyphAtIndex(qs
     ensureLayoutForCharacterIndex(glyphIndex);
     const Paragraph& paragraph = m_paragraphs[paragraphIndexForCharacter(glyphIndex)];
     const qsizetype offset = glyphIndex - paragraph.start;
-    for (qsizetype i = qsizetype(paragraph.lines.size()) - 1; i >= 0; --i) {
-        if (paragraph.lines[i].start <= offset)
-            return fragmentFor(paragraph, paragraph.lines[i]);
-    }
-    return std::nullopt;
+    if (paragraph.lines.empty() || paragraph.lines.front().start > offset)
+        return std::nullopt;
+    return fragmentFor(paragraph, paragraph.lines[lineIndexForOffset(paragraph, offset)]);
 }
 
 std::optional<LineFragment> ParagraphLayoutCache::lineFragmentWhereEstimated(qsizetype glyphIndex,
@@ -116,10 +114,9 @@ std::optional<LineFragment> ParagraphLayoutCache::lineFragmentWhereEstimated(qsi
     if (!paragraph.laidOut)
         return lineFragmentForGlyphAtIndex(glyphIndex);
     const qsizetype offset = glyphIndex - paragraph.start;
-    for (qsizetype i = qsizetype(paragraph.lines.size()) - 1; i >= 0; --i)
-        if (paragraph.lines[i].start <= offset)
-            return fragmentFor(paragraph, paragraph.lines[i]);
-    return std::nullopt;
+    if (paragraph.lines.empty() || paragraph.lines.front().start > offset)
+        return std::nullopt;
+    return fragmentFor(paragraph, paragraph.lines[lineIndexForOffset(paragraph, offset)]);
 }
 
 Rect ParagraphLayoutCache::lineFragmentRectForGlyphAtIndex(qsizetype glyphIndex,
@@ -160,7 +157,10 @@ std::vector<LineFragment> ParagraphLayoutCache::lineFragmentsInRect(const Rect& 
         const Paragraph& paragraph = m_paragraphs[p];
         if (paragraph.top > rect.maxY())
             break;
-        for (const Line& line : paragraph.lines) {
+        // From the line before the first reaching below minY: one ending at minY is in the rect too.
+        for (qsizetype l = std::max<qsizetype>(0, lineIndexForY(paragraph, rect.minY() - paragraph.top) - 1);
+             l < qsizetype(paragraph.lines.size()); ++l) {
+            const Line& line = paragraph.lines[l];
             const double top = paragraph.top + line.top;
             if (top + line.height < rect.minY())
                 continue;
@@ -201,8 +201,11 @@ std::vector<Rect> ParagraphLayoutCache::rectsForCharacterRange(const Range& rang
         const Paragraph& paragraph = m_paragraphs[p];
         if (paragraph.start >= end)
             break;
-        for (qsizetype l = 0; l < qsizetype(paragraph.lines.size()); ++l) {
+        for (qsizetype l = lineIndexForOffset(paragraph, start - paragraph.start);
+             l < qsizetype(paragraph.lines.size()); ++l) {
             const Line& line = paragraph.lines[l];
+            if (paragraph.start + line.start >= end)
+                break;
             const LineFragment fragment = fragmentFor(paragraph, line);
             const Range lineRange = fragment.characterRange;
             const qsizetype from = std::max(start, lineRange.location);
@@ -249,10 +252,7 @@ qsizetype ParagraphLayoutCache::glyphIndexForPoint(const Point& point, double* f
         return 0;
     ensureLayoutForYRange(point.y, point.y);
     const Paragraph& paragraph = m_paragraphs[paragraphIndexForY(point.y)];
-    qsizetype l = 0;
-    while (l + 1 < qsizetype(paragraph.lines.size()) &&
-           paragraph.top + paragraph.lines[l].top + paragraph.lines[l].height <= point.y)
-        ++l;
+    const qsizetype l = lineIndexForY(paragraph, point.y - paragraph.top);
     const LineLayout shaped = lineLayout(paragraph, l);
     const QTextLine line = shaped.line();
     const Line& record = paragraph.lines[l];
@@ -279,10 +279,7 @@ qsizetype ParagraphLayoutCache::insertionIndexForPoint(const Point& point) const
     if (m_endsWithTerminator && point.y >= last.top + last.height)
         return m_length;
     const Paragraph& paragraph = m_paragraphs[paragraphIndexForY(point.y)];
-    qsizetype l = 0;
-    while (l + 1 < qsizetype(paragraph.lines.size()) &&
-           paragraph.top + paragraph.lines[l].top + paragraph.lines[l].height <= point.y)
-        ++l;
+    const qsizetype l = lineIndexForY(paragraph, point.y - paragraph.top);
     const LineLayout shaped = lineLayout(paragraph, l);
     const QTextLine line = shaped.line();
     const Line& record = paragraph.lines[l];
@@ -329,9 +326,7 @@ Rect ParagraphLayoutCache::insertionPointRectForCharacterIndex(qsizetype index) 
     const qsizetype p = paragraphIndexForCharacter(std::min(index, m_length - 1));
     const Paragraph& paragraph = m_paragraphs[index == m_length ? m_paragraphs.size() - 1 : p];
     const qsizetype offset = std::min(index - paragraph.start, paragraph.textLength);
-    qsizetype l = qsizetype(paragraph.lines.size()) - 1;
-    while (l > 0 && paragraph.lines[l].start > offset)
-        --l;
+    const qsizetype l = lineIndexForOffset(paragraph, offset);
     const LineLayout shaped = lineLayout(paragraph, l);
     const Line& record = paragraph.lines[l];
     return Rect(shaped.line().cursorToX(int(offset - shaped.offset)), paragraph.top + record.top, 1,

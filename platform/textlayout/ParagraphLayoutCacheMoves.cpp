@@ -81,11 +81,12 @@ qsizetype ParagraphLayoutCache::visualCursorPosition(qsizetype index, bool toLef
     const Paragraph& paragraph = m_paragraphs[p];
     const qsizetype offset = index - paragraph.start;
     const CachedLayout& cached = cachedLayoutFor(paragraph);
+    // A paragraph shaped in segments moves in logical order: only left-to-right ones are edited in
+    // segments, and a long one's layouts hold only part of its text.
+    if (cached.segments.size() > 1 || !cached.segments.front().job)
+        return toLeft ? previousCursorPosition(index) : nextCursorPosition(index);
     const QTextLayout& layout = *cached.segments.front().job->layout;
     const bool rightToLeft = layout.textOption().textDirection() == Qt::RightToLeft;
-    // Only left-to-right paragraphs are shaped in segments, where visual order is logical order.
-    if (cached.segments.size() > 1)
-        return toLeft ? previousCursorPosition(index) : nextCursorPosition(index);
     if (offset <= paragraph.textLength) {
         const int moved =
             toLeft ? layout.leftCursorPosition(int(offset)) : layout.rightCursorPosition(int(offset));

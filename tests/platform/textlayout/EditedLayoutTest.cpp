@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace {
@@ -226,12 +227,10 @@ bool sameDrawing(const QImage& drawn, const QImage& expected)
     return true;
 }
 
-// Lines, carets, hit tests and pixels around the edit, as a fresh layout of the same text gives them.
-void expectSameAsFresh(LayoutManager& layout, const TextStorage& storage, qsizetype around,
-                       std::mt19937& random, const std::string& step)
+// Lines, carets, hit tests and pixels around a place, as the other layout of the same text gives them.
+void expectSameAs(LayoutManager& layout, LayoutManager& fresh, const TextStorage& storage, qsizetype around,
+                  std::mt19937& random, const std::string& step)
 {
-    const auto copy = laidOutCopy(storage, kNarrow);
-    LayoutManager& fresh = *copy;
     expectSameLines(layout, fresh, step);
     if (::testing::Test::HasFatalFailure())
         return;
@@ -263,6 +262,14 @@ void expectSameAsFresh(LayoutManager& layout, const TextStorage& storage, qsizet
                                        coloured);
     ASSERT_TRUE(sameDrawing(render(layout, area), render(fresh, area))) << step << ": the drawing differs";
     layout.removeTemporaryAttribute(kTemporaryForegroundColorAttributeName, coloured);
+}
+
+// The same, against a fresh layout of the text.
+void expectSameAsFresh(LayoutManager& layout, const TextStorage& storage, qsizetype around,
+                       std::mt19937& random, const std::string& step)
+{
+    const auto fresh = laidOutCopy(storage, kNarrow);
+    expectSameAs(layout, *fresh, storage, around, random, step);
 }
 
 } // namespace
@@ -324,6 +331,126 @@ TEST(EditedLayoutTest, LongParagraphsEditedLineByLineDrawAndAnswerAsLaidOutAfres
             const double height = layout.usedRectForTextContainer().height();
             for (double y = 0; y < height; y += 400)
                 render(layout, {0, y, kNarrow, 400});
+        }
+    }
+}
+
+namespace {
+
+// Three paragraphs of some 20,000 characters each, far past what is shaped in one piece: indented and
+// spaced, justified, centred; two fonts and colours, and a tall picture now and then.
+std::shared_ptr<TextStorage> makeThreeLongParagraphs()
+{
+    const AttributeDictionary body{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 20}},
+        {kForegroundColorAttributeName, Color::rgb(0, 0, 0)}};
+    const AttributeDictionary bold{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 28, true}},
+        {kForegroundColorAttributeName, Color::rgb(0.8, 0, 0)}};
+    ParagraphStyle indented;
+    indented.firstLineHeadIndent = 24;
+    indented.headIndent = 8;
+    indented.paragraphSpacing = 6;
+    indented.lineSpacing = 2;
+    ParagraphStyle justified;
+    justified.alignment = TextAlignment::Justified;
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::Center;
+    auto storage = std::make_shared<TextStorage>();
+    storage->beginEditing();
+    for (const ParagraphStyle& style : {indented, justified, centred}) {
+        const qsizetype start = storage->length();
+        for (int w = 0; storage->length() - start < 20000; ++w) {
+            storage->append(QStringLiteral("word%1 ").arg(w * 31 % 997), w % 7 == 3 ? bold : body);
+            if (w % 613 == 0)
+                storage->append(QString(QChar(kAttachmentCharacter)) + QStringLiteral(" "),
+                                {{kAttachmentAttributeName, picture()}});
+        }
+        storage->append(QStringLiteral("\n"), body);
+        storage->addAttribute(kParagraphStyleAttributeName, style, {start, storage->length() - start});
+    }
+    storage->endEditing();
+    return storage;
+}
+
+std::unique_ptr<LayoutManager> laidOutWhole(const TextStorage& storage, double width)
+{
+    auto copy = std::make_shared<TextStorage>();
+    copy->setAttributedString(storage);
+    auto layout = std::make_unique<LayoutManager>(copy);
+    layout->setLongestParagraphShapedWhole(std::numeric_limits<qsizetype>::max() / 2);
+    layout->setTextContainerSize({width, TextContainer::kUnlimitedHeight});
+    layout->ensureLayoutForTextContainer();
+    return layout;
+}
+
+} // namespace
+
+TEST(EditedLayoutTest, LongParagraphsShapedInWindowsBreakDrawAndAnswerAsShapedWhole)
+{
+    auto storage = makeThreeLongParagraphs();
+    const auto windowed = laidOut(storage, kNarrow);
+    const auto whole = laidOutWhole(*storage, kNarrow);
+    const unsigned seed = testSeed();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    // Every window's seam falls somewhere in these, and drawing them all in turn drops and shapes again
+    // the windows kept for drawing.
+    for (qsizetype around = 0; around < storage->length(); around += 1500) {
+        expectSameAs(*windowed, *whole, *storage, around, random, "around " + std::to_string(around));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST(EditedLayoutTest, EditsInALongParagraphBreakAgainOnlyNearbyLinesAsALayoutAfreshWould)
+{
+    auto storage = makeThreeLongParagraphs();
+    const auto edited = laidOut(storage, kNarrow);
+    LayoutManager& layout = *edited;
+    const unsigned seed = testSeed();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    qsizetype typing = storage->length() / 2;
+    for (int step = 0; step < 150; ++step) {
+        const qsizetype length = storage->length();
+        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+            typing = std::uniform_int_distribution<qsizetype>(1, length - 1)(random);
+        typing = std::clamp<qsizetype>(typing, 1, length - 1);
+        std::string what;
+        switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+        case 0:
+        case 1:
+            storage->replaceCharacters({typing, 0}, QStringLiteral("a"));
+            ++typing;
+            what = "type";
+            break;
+        case 2:
+            storage->replaceCharacters({typing, 0}, QStringLiteral(" "));
+            ++typing;
+            what = "space";
+            break;
+        case 3:
+            storage->deleteCharacters({typing - 1, 1});
+            --typing;
+            what = "delete";
+            break;
+        default:
+            storage->replaceCharacters({typing, std::min<qsizetype>(5, length - typing)},
+                                       QStringLiteral("reworded longer"));
+            what = "replace";
+            break;
+        }
+        const std::string where =
+            "step " + std::to_string(step) + " (" + what + " at " + std::to_string(typing) + ")";
+        expectSameAsFresh(layout, *storage, typing, random, where);
+        if (HasFatalFailure())
+            return;
+        if (step % 25 == 24) {
+            expectSameAs(layout, *laidOutWhole(*storage, kNarrow), *storage, typing, random,
+                         where + ", whole");
+            if (HasFatalFailure())
+                return;
         }
     }
 }
