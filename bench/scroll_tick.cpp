@@ -124,9 +124,9 @@ struct ShownPrompter {
 // operator's clip view by its own whole-pixel step at the default speed and 30 ticks a second, the
 // talent's mirrored view follows to the same line, and both windows paint what that asks for (copy
 // what is drawn, draw the strip that comes into view from the prepared pictures, redraw what lies
-// over the text), with the focus arrow and the time bar shown. The steps taken are reported, as is
-// how the time splits between moving (which holds the platform's copy of the window's pixels) and
-// painting; BM_WindowCopyOnTwoScreens is the platform's copy alone.
+// over the text), with the focus arrow and the time bar shown and the talent's blanking off or on.
+// The steps taken are reported, as is how the time splits between moving (which holds the platform's
+// copy of the window's pixels) and painting; BM_WindowCopyOnTwoScreens is the platform's copy alone.
 void BM_PromptingTickOnTwoScreens(benchmark::State& state)
 {
     twoScreenApplication();
@@ -146,6 +146,8 @@ void BM_PromptingTickOnTwoScreens(benchmark::State& state)
             shown->prompter->setTimeBarVisible(true);
             shown->prompter->prompterTextView()->layoutManager()->ensureLayoutForTextContainer();
         }
+        // Blanking covers the talent's text while it goes on scrolling beneath.
+        talent.prompter->setStandbyViewVisible(state.range(0) != 0);
         bench::CoreController controller(operatorView.prompter);
         bench::CoreInput input;
         OVCore core;
@@ -203,7 +205,7 @@ void BM_PromptingTickOnTwoScreens(benchmark::State& state)
     OVTextView::setPromptStateProvider({});
     Clock::setShared(nullptr);
 }
-BENCHMARK(BM_PromptingTickOnTwoScreens)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PromptingTickOnTwoScreens)->ArgName("blanking")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // A plain widget that fills what it is asked to paint, as a window's host does, and draws nothing else.
 class PlainWindow final : public QWidget {

@@ -336,7 +336,9 @@ void View::setNeedsDisplayInRect(const Rect& rect)
 {
     displayWillInvalidateRect(rect);
     m_needsDisplay = true;
-    if (m_window && isValidRect(rect))
+    // A hidden view draws nothing there: asking the window would only draw again what lies beneath
+    // (a hidden scroller's knob moves at every prompting tick). Showing it marks its frame.
+    if (m_window && isValidRect(rect) && !isHiddenOrHasHiddenAncestor())
         m_window->invalidateWindowRect(convertRectToView(rect, nullptr));
 }
 

@@ -14,6 +14,7 @@
 class QDialog;
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -441,6 +442,11 @@ private:
     // (the incoming lines, the text under the arrow), and their bands come before any other.
     std::vector<qint64> m_bandsWanted;
     std::vector<qint64> m_bandsWantedBefore;
+    // Where the view's top was at the last preparing, and which way it moved since it last moved (1
+    // down the text, -1 up, 0 not yet): a scroll that copies what is shown draws only at its leading
+    // edge, so the bands behind it can wait.
+    double m_bandsVisibleTop = std::numeric_limits<double>::quiet_NaN();
+    int m_bandsScrollDirection = 0;
     // Set while a change of layout is handled: its own requests to draw again drop no band.
     bool m_holdBands = false;
     void dropBandsForLayoutChange(const Range& range, bool heightChanged);
@@ -448,7 +454,11 @@ private:
     void prepareBands(const Rect& rect, double secondsLeft);
     void dropBand(std::map<qint64, QImage>::iterator band);
     void dropAllBands();
-    double bandDistanceFromView(qint64 index) const;
+    // How soon band index is needed, given the visible rect: the lower, the sooner.
+    double bandDistanceFromView(qint64 index, const Rect& visible) const;
+    // Drops the view's own bands farthest from visible first until totalBytes() + bytes fits the
+    // limit or the farthest is not farther than distance; answers whether it fits.
+    bool makeRoomForBand(qint64 bytes, double distance, const Rect& visible);
     bool m_forcesActive = false;
     QColor m_backgroundColor = Qt::white;
     QColor m_insertionPointColor = Qt::black;

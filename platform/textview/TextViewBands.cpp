@@ -51,14 +51,26 @@ void TextView::setComposesFromBands(bool flag)
 void TextView::setBandCacheLimitBytes(qint64 bytes)
 {
     m_bandCacheLimitBytes = std::max<qint64>(0, bytes);
-    // The farthest go first until the rest fits.
-    while (totalBytes() > m_bandCacheLimitBytes && !m_bands.empty()) {
-        auto farthest =
-            std::max_element(m_bands.begin(), m_bands.end(), [this](const auto& a, const auto& b) {
-                return bandDistanceFromView(a.first) < bandDistanceFromView(b.first);
-            });
+    makeRoomForBand(0, -std::numeric_limits<double>::infinity(), visibleRect());
+}
+
+bool TextView::makeRoomForBand(qint64 bytes, double distance, const Rect& visible)
+{
+    while (totalBytes() + bytes > m_bandCacheLimitBytes && !m_bands.empty()) {
+        auto farthest = m_bands.end();
+        double farthestDistance = -std::numeric_limits<double>::infinity();
+        for (auto band = m_bands.begin(); band != m_bands.end(); ++band) {
+            const double bandDistance = bandDistanceFromView(band->first, visible);
+            if (farthest == m_bands.end() || bandDistance > farthestDistance) {
+                farthest = band;
+                farthestDistance = bandDistance;
+            }
+        }
+        if (farthestDistance <= distance)
+            break;
         dropBand(farthest);
     }
+    return totalBytes() + bytes <= m_bandCacheLimitBytes;
 }
 
 std::vector<qint64> TextView::cachedBandIndexes() const
@@ -132,20 +144,34 @@ void TextView::dropBandsForLayoutChange(const Range& range, bool heightChanged)
     }
 }
 
-double TextView::bandDistanceFromView(qint64 index) const
+double TextView::bandDistanceFromView(qint64 index, const Rect& visible) const
 {
     if (std::find(m_bandsWantedBefore.begin(), m_bandsWantedBefore.end(), index) != m_bandsWantedBefore.end())
         return -1;
-    const Rect visible = visibleRect();
     const double top = double(index) * kBandHeight;
     const double bottom = top + kBandHeight;
-    if (bottom <= visible.minY())
-        return visible.minY() - bottom;
-    if (top >= visible.maxY())
-        return top - visible.maxY();
-    // Inside the view, the bands at its edges come first: a scroll copies what is shown and draws
-    // only the lines coming in there, so a band wholly inside is needed only for a full redraw.
-    return std::max(0.0, std::min(top - visible.minY(), visible.maxY() - bottom));
+    double distance = 0;
+    bool behind = false;
+    if (bottom <= visible.minY()) {
+        distance = visible.minY() - bottom;
+        behind = m_bandsScrollDirection > 0;
+    } else if (top >= visible.maxY()) {
+        distance = top - visible.maxY();
+        behind = m_bandsScrollDirection < 0;
+    } else {
+        // Inside the view, the bands at its edges come first: a scroll copies what is shown and draws
+        // only the lines coming in there, so a band wholly inside is needed only for a full redraw.
+        distance = std::max(0.0, std::min(top - visible.minY(), visible.maxY() - bottom));
+        const bool leading = m_bandsScrollDirection > 0   ? bottom >= visible.maxY()
+                             : m_bandsScrollDirection < 0 ? top <= visible.minY()
+                                                          : true;
+        behind = !leading;
+    }
+    // While the view scrolls one way, what lies behind its leading edge is drawn only by a full
+    // redraw: the bands ahead, which every frame will draw from in turn, come first. Otherwise the
+    // bands near the other edge and inside would push out the next band ahead and be pushed out by
+    // it again every few frames, each time drawn anew.
+    return behind ? distance + visible.size.height : distance;
 }
 
 void TextView::composeFromBands(QPainter& painter, const Rect& dirtyRect)
@@ -227,6 +253,9 @@ void TextView::prepareBands(const Rect& rect, double secondsLeft)
         m_bandsWanted.clear();
     }
     const Rect visible = visibleRect();
+    if (std::isfinite(m_bandsVisibleTop) && visible.minY() != m_bandsVisibleTop)
+        m_bandsScrollDirection = visible.minY() > m_bandsVisibleTop ? 1 : -1;
+    m_bandsVisibleTop = visible.minY();
     const auto bandRect = [&](qint64 index) {
         return Rect{whole.minX(), double(index) * kBandHeight, whole.size.width, kBandHeight};
     };
@@ -245,20 +274,19 @@ void TextView::prepareBands(const Rect& rect, double secondsLeft)
         return;
     const qint64 bandBytes = qint64(pixelsWide) * qint64(pixelsHigh) * 4;
     // Nearest first: when the pass's time runs out, what is left is what is needed last.
-    std::vector<qint64> missing;
+    std::vector<std::pair<double, qint64>> missing;
     const qint64 last = bandIndexAt(std::nextafter(rect.maxY(), rect.minY()));
     for (qint64 index = bandIndexAt(rect.minY()); index <= last; ++index) {
         if (!m_composesFromBands || !m_bands.contains(index))
-            missing.push_back(index);
+            missing.emplace_back(bandDistanceFromView(index, visible), index);
     }
-    std::stable_sort(missing.begin(), missing.end(), [this](qint64 a, qint64 b) {
-        return bandDistanceFromView(a) < bandDistanceFromView(b);
-    });
+    std::stable_sort(missing.begin(), missing.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     QElapsedTimer elapsed;
     elapsed.start();
     int drawn = 0;
     const Point origin = textContainerOrigin();
-    for (qint64 index : missing) {
+    for (const auto& [distance, index] : missing) {
         const double spent = double(elapsed.nsecsElapsed()) / 1e9;
         if (!m_composesFromBands) {
             // Layout only: each band's lines laid out where they will be drawn. Lines laid out already
@@ -274,17 +302,16 @@ void TextView::prepareBands(const Rect& rect, double secondsLeft)
             break;
         if (spent >= secondsLeft)
             break;
-        const double distance = bandDistanceFromView(index);
-        while (totalBytes() + bandBytes > m_bandCacheLimitBytes && !m_bands.empty()) {
-            auto farthest =
-                std::max_element(m_bands.begin(), m_bands.end(), [this](const auto& a, const auto& b) {
-                    return bandDistanceFromView(a.first) < bandDistanceFromView(b.first);
-                });
-            if (bandDistanceFromView(farthest->first) <= distance)
-                break;
-            dropBand(farthest);
-        }
-        if (totalBytes() + bandBytes > m_bandCacheLimitBytes)
+        if (!makeRoomForBand(bandBytes, distance, visible))
+            break;
+        // A band no frame needs yet that would fill the budget to the last byte as the farthest one
+        // held is left for later: it would be the first pushed out when a frame needs one band more
+        // for a moment (the text under the scroller's knob crossing into the next band), and drawn
+        // again soon after.
+        if (distance > 0 && totalBytes() + 2 * bandBytes > m_bandCacheLimitBytes &&
+            std::none_of(m_bands.begin(), m_bands.end(), [&](const auto& band) {
+                return bandDistanceFromView(band.first, visible) > distance;
+            }))
             break;
         // Laid out and reported first: the report drops the bands the layout changes, and must not
         // arrive after this one is drawn and drop it.

@@ -3,6 +3,7 @@
 #include "PrompterViewTestSupport.h"
 
 #include "platform/appkit/ClipView.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/text/AttributeNames.h"
 #include "prompter_view/OVPrompterView.h"
 #include "prompter_view/OVScrollView.h"
@@ -13,6 +14,9 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -52,6 +56,22 @@ QImage shown(Window& window)
 QImage drawnWhole(Window& window)
 {
     return window.hostWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The largest difference of one colour channel between two images of one size.
+int largestChannelDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = std::max({largest, std::abs(qRed(rowA[x]) - qRed(rowB[x])),
+                                std::abs(qGreen(rowA[x]) - qGreen(rowB[x])),
+                                std::abs(qBlue(rowA[x]) - qBlue(rowB[x]))});
+        }
+    }
+    return largest;
 }
 
 class CopyScrollingTest : public PrompterViewTest,
@@ -101,6 +121,68 @@ TEST_P(CopyScrollingTest, TwoHundredTicksShowWhatDrawingTheViewWholeShows)
     // scroller's whole length over the text (twice the area): under six rows of the view a tick.
     const qint64 sixRows = qint64(kViewSize.width) * 6 * 200;
     EXPECT_LT(painted.area, sixRows);
+}
+
+// While prompting, frames are composed from pictures of the lines prepared ahead, a few of them
+// under a tight budget, kept by where the scroll is heading and where frames drew from (the lines
+// coming in, the text under the knob). After ticks of two and three pixels as the default speed
+// takes them, and some back, the window shows what drawing the view whole from its layout shows.
+TEST_P(CopyScrollingTest, TicksComposedFromPreparedPicturesShowWhatDrawingTheViewWholeShows)
+{
+    const auto [horizontally, vertically] = GetParam();
+    OVTextView::setPromptStateProvider([] { return OVTextView::PromptState{true, false, false}; });
+    UserDefaults::shared().setInteger(OVTextView::OverdrawMemoryLimit, OVTextView::kOverdrawOptionTagKey);
+    UserDefaults::shared().setInteger(2, OVTextView::kCustomOverdrawMemoryLimitMBKey);
+    OVTextView::updateCachedOverdrawDefaults();
+    {
+        HostWindow host(kViewSize);
+        host.window->setBackgroundColor(Qt::black);
+        auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
+        OVTextView* text = prompter->prompterTextView();
+        text->setString(script());
+        Font font;
+        font.familyName = QStringLiteral("DejaVu Sans");
+        font.fontName = QStringLiteral("DejaVuSans");
+        font.pointSize = 28;
+        text->textStorage().setAttributes(
+            {{kFontAttributeName, font}, {kForegroundColorAttributeName, Color::gray(1)}},
+            {0, text->textStorage().length()});
+        text->setBackgroundColor(Qt::black);
+        text->configureForEditing(false);
+        prompter->setHorizontallyFlipped(horizontally);
+        prompter->setVerticallyFlipped(vertically);
+        prompter->tile();
+        text->layoutManager()->ensureLayoutForTextContainer();
+        host.window->orderFront();
+        QApplication::processEvents();
+
+        ClipView* clip = prompter->prompterScrollView()->contentView();
+        double y = clip->bounds().origin.y;
+        for (int tick = 0; tick < 600; ++tick) {
+            y += tick % 150 == 149 ? -40 : 2 + tick % 2;
+            clip->scrollToPoint({0, y});
+            QApplication::processEvents();
+        }
+        ASSERT_GT(clip->bounds().origin.y, 1000) << "the text did not scroll";
+        ASSERT_TRUE(text->composesFromBands());
+        ASSERT_FALSE(text->cachedBandIndexes().empty());
+
+        const QImage copied = shown(*host.window);
+        // Off, the view draws from its layout alone.
+        text->setComposesFromBands(false);
+        const QImage whole = drawnWhole(*host.window);
+        ASSERT_EQ(copied.size(), whole.size());
+        if (!horizontally) {
+            EXPECT_TRUE(copied == whole) << "the frame composed tick by tick differs from one drawn whole";
+        } else {
+            // Glyphs drawn mirrored are rasterised apart from the mirrored picture of them: their edges
+            // differ by a shade, never by the text's full contrast as a line out of place would.
+            EXPECT_LE(largestChannelDifference(copied, whole), 96)
+                << "the frame composed tick by tick differs from one drawn whole";
+        }
+    }
+    OVTextView::setPromptStateProvider(nullptr);
+    OVTextView::updateCachedOverdrawDefaults();
 }
 
 INSTANTIATE_TEST_SUITE_P(Mirrors, CopyScrollingTest,
