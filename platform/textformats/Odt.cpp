@@ -304,19 +304,23 @@ private:
     // leave it between words, and none would be dropped at the paragraph's start or after a space.
     bool appendIfCollapsed(QStringView characters)
     {
-        char16_t previous = m_atParagraphStart || m_lastWasSpace ? u' ' : u'x';
-        for (const QChar c : characters) {
-            const char16_t unit = c.unicode();
-            if (unit <= u' ' && (unit != u' ' || previous == u' '))
-                return false;
-            previous = unit;
-        }
         if (characters.isEmpty())
             return true;
+        // Without branches: where words end is no pattern a processor predicts.
+        bool previousIsSpace = m_atParagraphStart || m_lastWasSpace;
+        bool collapsible = false;
+        for (const QChar c : characters) {
+            const char16_t unit = c.unicode();
+            const bool space = unit == u' ';
+            collapsible |= (unit < u' ') | (space & previousIsSpace);
+            previousIsSpace = space;
+        }
+        if (collapsible)
+            return false;
         m_builder.append(characters, currentAttributes());
         m_last = currentAttributes();
         m_atParagraphStart = false;
-        m_lastWasSpace = previous == u' ';
+        m_lastWasSpace = previousIsSpace;
         return true;
     }
 
