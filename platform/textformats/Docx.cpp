@@ -737,7 +737,8 @@ QByteArray corePropertiesPart(const DocumentAttributes& attributes)
 bool Docx::read(QByteArrayView data, MutableAttributedString& text, DocumentAttributes* documentAttributes,
                 Error* error)
 {
-    auto zip = ZipReader::open(data.toByteArray(), error);
+    // The archive is read where the caller holds it: the reader lives only as long as this call.
+    auto zip = ZipReader::open(QByteArray::fromRawData(data.data(), data.size()), error);
     if (!zip)
         return false;
     QString documentPart =

@@ -12,7 +12,10 @@
 #include <QSet>
 
 #include <array>
+#include <charconv>
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -48,6 +51,13 @@ const std::array<QStringView, 8>& styleAttributeNames()
     static const std::array<QStringView, 8> names{u"align", u"bgcolor", u"class", u"color",
                                                   u"face",  u"size",    u"style", u"text"};
     return names;
+}
+
+void appendNumber(QString& out, int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(QLatin1StringView(digits, end - digits));
 }
 
 struct Style {
@@ -128,9 +138,9 @@ std::optional<double> fontSizeValue(const QString& value, double parent)
     const QString lower = value.trimmed().toLower();
     if (const auto it = kKeywords.constFind(lower); it != kKeywords.constEnd())
         return *it;
-    if (lower == u"larger")
+    if (lower == u"larger"_s)
         return parent * 1.2;
-    if (lower == u"smaller")
+    if (lower == u"smaller"_s)
         return parent / 1.2;
     const auto size = HtmlCss::length(lower, parent);
     if (!size || *size <= 0)
@@ -141,13 +151,13 @@ std::optional<double> fontSizeValue(const QString& value, double parent)
 std::optional<TextAlignment> alignmentValue(const QString& value)
 {
     const QString lower = value.trimmed().toLower();
-    if (lower == u"left" || lower == u"start")
+    if (lower == u"left"_s || lower == u"start"_s)
         return TextAlignment::Left;
-    if (lower == u"right" || lower == u"end")
+    if (lower == u"right"_s || lower == u"end"_s)
         return TextAlignment::Right;
-    if (lower == u"center" || lower == u"middle" || lower == u"-webkit-center")
+    if (lower == u"center"_s || lower == u"middle"_s || lower == u"-webkit-center"_s)
         return TextAlignment::Center;
-    if (lower == u"justify")
+    if (lower == u"justify"_s)
         return TextAlignment::Justified;
     return std::nullopt;
 }
@@ -157,7 +167,7 @@ void applyMargins(Style& style, const QString& value, double fontSize)
     const QStringList parts = value.simplified().split(u' ');
     std::optional<double> sides[4];
     for (qsizetype i = 0; i < parts.size() && i < 4; ++i)
-        sides[i] = parts[i] == u"auto" ? std::optional<double>(0) : HtmlCss::length(parts[i], fontSize);
+        sides[i] = parts[i] == u"auto"_s ? std::optional<double>(0) : HtmlCss::length(parts[i], fontSize);
     // top, right, bottom, left as CSS repeats them.
     const qsizetype n = std::min<qsizetype>(parts.size(), 4);
     if (n == 0)
@@ -184,33 +194,33 @@ void applyDeclaration(Style& style, const QString& name, const QString& value, c
 {
     const double size = style.font.pointSize;
     const QString lower = value.toLower();
-    if (name == u"font-family") {
+    if (name == u"font-family"_s) {
         const QString family = HtmlCss::fontFamily(value);
         if (!family.isEmpty()) {
             style.font.familyName = family;
             style.font.fontName = family;
         }
-    } else if (name == u"font-size") {
+    } else if (name == u"font-size"_s) {
         if (const auto points = fontSizeValue(value, parent.font.pointSize))
             style.font.pointSize = *points;
-    } else if (name == u"font-weight") {
+    } else if (name == u"font-weight"_s) {
         bool ok = false;
         const int weight = lower.toInt(&ok);
         if (ok)
             style.font.bold = weight >= 600;
-        else if (lower == u"bold" || lower == u"bolder")
+        else if (lower == u"bold"_s || lower == u"bolder"_s)
             style.font.bold = true;
-        else if (lower == u"normal" || lower == u"lighter")
+        else if (lower == u"normal"_s || lower == u"lighter"_s)
             style.font.bold = false;
-    } else if (name == u"font-style") {
+    } else if (name == u"font-style"_s) {
         style.font.italic = lower.startsWith(u"italic") || lower.startsWith(u"oblique");
-    } else if (name == u"color") {
-        if (lower == u"initial")
+    } else if (name == u"color"_s) {
+        if (lower == u"initial"_s)
             style.foreground.reset();
         else if (const auto c = HtmlCss::color(value))
             style.foreground = *c;
-    } else if (name == u"background-color" || name == u"background") {
-        if (lower == u"transparent" || lower == u"none")
+    } else if (name == u"background-color"_s || name == u"background"_s) {
+        if (lower == u"transparent"_s || lower == u"none"_s)
             style.background.reset();
         else
             for (const QString& part : value.simplified().split(u' '))
@@ -218,10 +228,10 @@ void applyDeclaration(Style& style, const QString& name, const QString& value, c
                     style.background = *c;
                     break;
                 }
-    } else if (name == u"text-align") {
+    } else if (name == u"text-align"_s) {
         if (const auto alignment = alignmentValue(value))
             style.paragraph.alignment = *alignment;
-    } else if (name == u"text-decoration" || name == u"text-decoration-line") {
+    } else if (name == u"text-decoration"_s || name == u"text-decoration-line"_s) {
         if (lower.contains(u"none")) {
             style.underline = false;
             style.strikethrough = false;
@@ -230,38 +240,38 @@ void applyDeclaration(Style& style, const QString& name, const QString& value, c
             style.underline = true;
         if (lower.contains(u"line-through"))
             style.strikethrough = true;
-    } else if (name == u"vertical-align") {
-        style.superscript = lower == u"super"      ? 1
-                            : lower == u"sub"      ? -1
-                            : lower == u"baseline" ? 0
-                                                   : style.superscript;
-    } else if (name == u"white-space") {
-        style.preserveSpace = lower.startsWith(u"pre") || lower == u"break-spaces";
-    } else if (name == u"margin") {
+    } else if (name == u"vertical-align"_s) {
+        style.superscript = lower == u"super"_s      ? 1
+                            : lower == u"sub"_s      ? -1
+                            : lower == u"baseline"_s ? 0
+                                                     : style.superscript;
+    } else if (name == u"white-space"_s) {
+        style.preserveSpace = lower.startsWith(u"pre") || lower == u"break-spaces"_s;
+    } else if (name == u"margin"_s) {
         applyMargins(style, value, size);
-    } else if (name == u"margin-top") {
+    } else if (name == u"margin-top"_s) {
         if (const auto v = HtmlCss::length(value, size))
             style.paragraph.paragraphSpacingBefore = std::max(0.0, *v);
-    } else if (name == u"margin-bottom") {
+    } else if (name == u"margin-bottom"_s) {
         if (const auto v = HtmlCss::length(value, size))
             style.paragraph.paragraphSpacing = std::max(0.0, *v);
-    } else if (name == u"margin-left" || name == u"padding-left") {
+    } else if (name == u"margin-left"_s || name == u"padding-left"_s) {
         if (const auto v = HtmlCss::length(value, size)) {
             ParagraphStyle& p = style.paragraph;
             const double firstLineOffset = p.firstLineHeadIndent - p.headIndent;
             p.headIndent = std::max(0.0, *v);
             p.firstLineHeadIndent = std::max(0.0, p.headIndent + firstLineOffset);
         }
-    } else if (name == u"margin-right") {
+    } else if (name == u"margin-right"_s) {
         if (const auto v = HtmlCss::length(value, size))
             style.paragraph.tailIndent = -std::max(0.0, *v);
-    } else if (name == u"text-indent") {
+    } else if (name == u"text-indent"_s) {
         if (const auto v = HtmlCss::length(value, size))
             style.paragraph.firstLineHeadIndent = std::max(0.0, style.paragraph.headIndent + *v);
-    } else if (name == u"line-height") {
+    } else if (name == u"line-height"_s) {
         bool ok = false;
         const double multiple = lower.toDouble(&ok);
-        if (lower == u"normal")
+        if (lower == u"normal"_s)
             style.paragraph.lineHeightMultiple = 0;
         else if (ok && std::isfinite(multiple) && multiple >= 0 && multiple <= 100)
             style.paragraph.lineHeightMultiple = multiple;
@@ -292,8 +302,9 @@ public:
     void run(QStringView html)
     {
         HtmlTokenizer tokenizer(html);
+        HtmlTokenizer::Token token;
         for (;;) {
-            HtmlTokenizer::Token token = tokenizer.next();
+            tokenizer.next(token);
             switch (token.kind) {
             case HtmlTokenizer::Token::Kind::End:
                 endParagraph(false);
@@ -320,38 +331,38 @@ private:
     {
         const QString& name = token.name;
         if (!token.selfClosing &&
-            (name == u"title" || name == u"style" || name == u"script" || name == u"textarea" ||
-             name == u"xmp" || name == u"noembed" || name == u"noframes")) {
+            (name == u"title"_s || name == u"style"_s || name == u"script"_s || name == u"textarea"_s ||
+             name == u"xmp"_s || name == u"noembed"_s || name == u"noframes"_s)) {
             m_rawTextOf = name;
             return;
         }
-        if (name == u"meta") {
+        if (name == u"meta"_s) {
             meta(token);
             return;
         }
-        if (name == u"br") {
+        if (name == u"br"_s) {
             lineBreak();
             return;
         }
-        if (name == u"img" && m_images && *m_images && m_hidden == 0 && m_imageCount < kMaximumImages) {
+        if (name == u"img"_s && m_images && *m_images && m_hidden == 0 && m_imageCount < kMaximumImages) {
             if (auto file = (*m_images)(token.attribute(QStringLiteral("src")))) {
                 ++m_imageCount;
                 appendAttachment(std::make_shared<TextAttachment>(std::move(file)));
             }
             return;
         }
-        if (name == u"img" || voidElements().contains(name)) {
-            if (name == u"hr")
+        if (name == u"img"_s || voidElements().contains(name)) {
+            if (name == u"hr"_s)
                 endParagraph(false);
             return;
         }
-        if (name == u"body")
+        if (name == u"body"_s)
             closeOpen(QStringLiteral("head"), {});
-        if (name == u"p" && !m_stack.empty() && m_stack.back().name == u"p")
+        if (name == u"p"_s && !m_stack.empty() && m_stack.back().name == u"p"_s)
             endTag(name);
-        if (name == u"li")
+        if (name == u"li"_s)
             closeOpen(QStringLiteral("li"), {"ul", "ol"});
-        if (name == u"td" || name == u"th") {
+        if (name == u"td"_s || name == u"th"_s) {
             if (m_paragraphOpen)
                 append(QStringLiteral("\t"));
         }
@@ -367,8 +378,8 @@ private:
         element.isBlock = block;
         if (hiddenElements().contains(name))
             ++m_hidden;
-        if (name == u"ul" || name == u"ol") {
-            element.orderedList = name == u"ol";
+        if (name == u"ul"_s || name == u"ol"_s) {
+            element.orderedList = name == u"ol"_s;
             bool ok = false;
             const int start = shortAttribute(token, u"start").toInt(&ok);
             element.nextItem = ok ? std::clamp(start, -1000000, 1000000) : 1;
@@ -377,9 +388,13 @@ private:
         // parent: their style is worked out once. Only the attributes a style is made of make the
         // key, and a key longer than any real element gives is not kept, so no attribute is copied
         // for it beyond a bound.
-        QString key;
-        if (name != u"body" && m_stack.back().styleId != kUnnumberedStyle) {
-            key = QString::number(m_stack.back().styleId) + u'\x1f' + name;
+        // Built in a buffer kept for it: every start tag makes a key.
+        QString& key = m_key;
+        key.resize(0);
+        if (name != u"body"_s && m_stack.back().styleId != kUnnumberedStyle) {
+            appendNumber(key, m_stack.back().styleId);
+            key += u'\x1f';
+            key += name;
             for (const QStringView attribute : styleAttributeNames()) {
                 const QStringView value = token.rawAttribute(attribute);
                 if (value.isNull())
@@ -416,7 +431,7 @@ private:
         if (!inlineStyle.isEmpty())
             for (const auto& [property, value] : HtmlCss::parseDeclarations(inlineStyle))
                 applyDeclaration(element.style, property, value, parent);
-        if (name == u"body") {
+        if (name == u"body"_s) {
             if (element.style.background && m_documentAttributes)
                 m_documentAttributes->insert(NSBackgroundColorDocumentAttribute,
                                              QVariant::fromValue(*element.style.background));
@@ -438,11 +453,11 @@ private:
     void pushOrListItem(Element element)
     {
         const QString& name = element.name;
-        if (name == u"li") {
+        if (name == u"li"_s) {
             // By index: pushing may move the open elements.
             qsizetype list = -1;
             for (qsizetype i = qsizetype(m_stack.size()) - 1; i >= 0 && list < 0; --i)
-                if (m_stack[size_t(i)].name == u"ul" || m_stack[size_t(i)].name == u"ol")
+                if (m_stack[size_t(i)].name == u"ul"_s || m_stack[size_t(i)].name == u"ol"_s)
                     list = i;
             push(std::move(element));
             Element* owner = list >= 0 ? &m_stack[size_t(list)] : nullptr;
@@ -469,37 +484,38 @@ private:
     {
         const QString& name = element.name;
         Style& s = element.style;
-        if (name == u"b" || name == u"strong" || name == u"th" || name == u"dt" || name == u"summary")
+        if (name == u"b"_s || name == u"strong"_s || name == u"th"_s || name == u"dt"_s ||
+            name == u"summary"_s)
             s.font.bold = true;
-        else if (name == u"i" || name == u"em" || name == u"cite" || name == u"var" || name == u"dfn" ||
-                 name == u"address")
+        else if (name == u"i"_s || name == u"em"_s || name == u"cite"_s || name == u"var"_s ||
+                 name == u"dfn"_s || name == u"address"_s)
             s.font.italic = true;
-        else if (name == u"u" || name == u"ins")
+        else if (name == u"u"_s || name == u"ins"_s)
             s.underline = true;
-        else if (name == u"s" || name == u"strike" || name == u"del")
+        else if (name == u"s"_s || name == u"strike"_s || name == u"del"_s)
             s.strikethrough = true;
-        else if (name == u"sup")
+        else if (name == u"sup"_s)
             s.superscript = 1;
-        else if (name == u"sub")
+        else if (name == u"sub"_s)
             s.superscript = -1;
-        else if (name == u"center")
+        else if (name == u"center"_s)
             s.paragraph.alignment = TextAlignment::Center;
-        else if (name == u"code" || name == u"tt" || name == u"kbd" || name == u"samp" || name == u"pre" ||
-                 name == u"listing" || name == u"plaintext") {
+        else if (name == u"code"_s || name == u"tt"_s || name == u"kbd"_s || name == u"samp"_s ||
+                 name == u"pre"_s || name == u"listing"_s || name == u"plaintext"_s) {
             s.font.familyName = QStringLiteral("Courier");
             s.font.fontName = QStringLiteral("Courier");
-            if (name == u"pre" || name == u"listing" || name == u"plaintext")
+            if (name == u"pre"_s || name == u"listing"_s || name == u"plaintext"_s)
                 s.preserveSpace = true;
         } else if (name.size() == 2 && name[0] == u'h' && name[1] >= u'1' && name[1] <= u'6') {
             s.font.bold = true;
             s.font.pointSize = headingSize(name[1].unicode() - u'0');
-        } else if (name == u"blockquote") {
+        } else if (name == u"blockquote"_s) {
             s.paragraph.headIndent += 40 * 0.75;
             s.paragraph.firstLineHeadIndent += 40 * 0.75;
-        } else if (name == u"ul" || name == u"ol") {
+        } else if (name == u"ul"_s || name == u"ol"_s) {
             s.paragraph.headIndent += 36;
             s.paragraph.firstLineHeadIndent = s.paragraph.headIndent;
-        } else if (name == u"a") {
+        } else if (name == u"a"_s) {
             // Addresses are kept as names only: nothing is followed.
         }
     }
@@ -510,7 +526,7 @@ private:
         if (const QString align = shortAttribute(token, u"align"); !align.isEmpty() && element.isBlock)
             if (const auto alignment = alignmentValue(align))
                 s.paragraph.alignment = *alignment;
-        if (element.name == u"font") {
+        if (element.name == u"font"_s) {
             const QString face = shortAttribute(token, u"face");
             if (!face.isEmpty()) {
                 s.font.familyName = HtmlCss::fontFamily(face);
@@ -522,7 +538,7 @@ private:
             if (const auto c = HtmlCss::color(shortAttribute(token, u"color")))
                 s.foreground = *c;
         }
-        if (element.name == u"body") {
+        if (element.name == u"body"_s) {
             if (const auto c = HtmlCss::color(shortAttribute(token, u"bgcolor")))
                 s.background = *c;
             if (const auto c = HtmlCss::color(shortAttribute(token, u"text")))
@@ -549,7 +565,7 @@ private:
             m_rawTextOf.clear();
             return;
         }
-        if (name == u"br") {
+        if (name == u"br"_s) {
             lineBreak();
             return;
         }
@@ -562,7 +578,7 @@ private:
                 break;
             }
         if (index < 0) {
-            if (name == u"p") {
+            if (name == u"p"_s) {
                 // "</p>" without a "<p>" is an empty paragraph, as browsers read it.
                 endParagraph(false);
             }
@@ -612,9 +628,9 @@ private:
     void text(QStringView characters)
     {
         if (!m_rawTextOf.isEmpty()) {
-            if (m_rawTextOf == u"style") {
+            if (m_rawTextOf == u"style"_s) {
                 m_sheet.addRules(characters);
-            } else if (m_rawTextOf == u"title" && m_documentAttributes) {
+            } else if (m_rawTextOf == u"title"_s && m_documentAttributes) {
                 const QString title = characters.toString().simplified();
                 if (!title.isEmpty())
                     m_documentAttributes->insert(NSTitleDocumentAttribute, title);
@@ -779,6 +795,7 @@ private:
     std::vector<Style> m_styles;
     std::vector<std::optional<std::pair<ParagraphStyle, AttributeDictionary>>> m_dictionaries;
     QHash<QString, int> m_styleCache;
+    QString m_key;
     int m_cachedStyleId = -1;
     quint64 m_paragraphGeneration = 0;
     quint64 m_cachedParagraphGeneration = 0;

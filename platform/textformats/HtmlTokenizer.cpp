@@ -132,10 +132,21 @@ qsizetype readReference(QStringView text, qsizetype i, QString& out)
 
 } // namespace
 
+namespace {
+
+// Names of different lengths never match, whatever their case: they are passed over without
+// comparing their letters.
+bool sameName(QStringView name, QStringView other)
+{
+    return name.size() == other.size() && name.compare(other, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
 QString HtmlTokenizer::Token::attribute(QStringView attributeName) const
 {
     for (const Attribute& attribute : attributes)
-        if (attribute.name.compare(attributeName, Qt::CaseInsensitive) == 0)
+        if (sameName(attribute.name, attributeName))
             return expandEntities(attribute.value);
     return {};
 }
@@ -143,7 +154,7 @@ QString HtmlTokenizer::Token::attribute(QStringView attributeName) const
 QStringView HtmlTokenizer::Token::rawAttribute(QStringView attributeName) const
 {
     for (const Attribute& attribute : attributes)
-        if (attribute.name.compare(attributeName, Qt::CaseInsensitive) == 0)
+        if (sameName(attribute.name, attributeName))
             return attribute.value;
     return {};
 }
@@ -185,9 +196,22 @@ void HtmlTokenizer::skipPast(QStringView terminator)
     m_position = end < 0 ? m_html.size() : end + terminator.size();
 }
 
-HtmlTokenizer::Token HtmlTokenizer::rawText(const QString& endTag)
+namespace {
+
+// Empties a token for the next one, keeping what it has allocated.
+void reset(HtmlTokenizer::Token& token)
 {
-    Token token;
+    token.kind = HtmlTokenizer::Token::Kind::End;
+    token.name = QString();
+    token.attributes.clear();
+    token.selfClosing = false;
+    token.text = QStringView();
+}
+
+} // namespace
+
+void HtmlTokenizer::rawText(Token& token, const QString& endTag)
+{
     token.kind = Token::Kind::Text;
     const qsizetype start = m_position;
     qsizetype end = start;
@@ -210,32 +234,41 @@ HtmlTokenizer::Token HtmlTokenizer::rawText(const QString& endTag)
     setText(token, raw, m_rawTextExpands);
     m_position = end;
     m_rawTextEnd.clear();
-    return token;
 }
 
 HtmlTokenizer::Token HtmlTokenizer::next()
 {
-    if (!m_rawTextEnd.isEmpty())
-        return rawText(m_rawTextEnd);
+    Token token;
+    next(token);
+    return token;
+}
+
+void HtmlTokenizer::next(Token& token)
+{
+    reset(token);
+    if (!m_rawTextEnd.isEmpty()) {
+        // A copy: the end tag's name is cleared while it is looked for.
+        const QString endTag = m_rawTextEnd;
+        rawText(token, endTag);
+        return;
+    }
     const qsizetype size = m_html.size();
     while (m_position < size) {
         if (m_html[m_position] != u'<') {
             qsizetype end = m_html.indexOf(u'<', m_position);
             if (end < 0)
                 end = size;
-            Token token;
             token.kind = Token::Kind::Text;
             setText(token, m_html.sliced(m_position, end - m_position), true);
             m_position = end;
-            return token;
+            return;
         }
         const qsizetype after = m_position + 1;
         if (after >= size) {
             ++m_position;
-            Token token;
             token.kind = Token::Kind::Text;
             token.text = u"<";
-            return token;
+            return;
         }
         const QChar c = m_html[after];
         if (c == u'!') {
@@ -251,26 +284,36 @@ HtmlTokenizer::Token HtmlTokenizer::next()
             skipPast(u">");
             continue;
         }
-        if (isNameStart(c) || (c == u'/' && after + 1 < size && isNameStart(m_html[after + 1])))
-            return readTag();
+        if (isNameStart(c) || (c == u'/' && after + 1 < size && isNameStart(m_html[after + 1]))) {
+            readTag(token);
+            return;
+        }
         if (c == u'/') {
             // "</>" and "</ junk>" are dropped as browsers drop them.
             skipPast(u">");
             continue;
         }
-        Token token;
         token.kind = Token::Kind::Text;
         token.text = u"<";
         ++m_position;
-        return token;
+        return;
     }
-    return {};
 }
 
-HtmlTokenizer::Token HtmlTokenizer::readTag()
+QString HtmlTokenizer::tagName(QStringView raw)
+{
+    for (const QString& name : m_recentNames)
+        if (name.size() == raw.size() && QStringView(name) == raw)
+            return name;
+    QString name = raw.toString().toLower();
+    m_recentNames[m_nextRecentName] = name;
+    m_nextRecentName = (m_nextRecentName + 1) % kRecentNames;
+    return name;
+}
+
+void HtmlTokenizer::readTag(Token& token)
 {
     const qsizetype size = m_html.size();
-    Token token;
     qsizetype i = m_position + 1;
     token.kind = Token::Kind::StartTag;
     if (m_html[i] == u'/') {
@@ -280,7 +323,7 @@ HtmlTokenizer::Token HtmlTokenizer::readTag()
     const qsizetype nameStart = i;
     while (i < size && !isSpace(m_html[i]) && m_html[i] != u'>' && m_html[i] != u'/')
         ++i;
-    token.name = m_html.sliced(nameStart, i - nameStart).toString().toLower();
+    token.name = tagName(m_html.sliced(nameStart, i - nameStart));
     for (;;) {
         while (i < size && (isSpace(m_html[i]) || m_html[i] == u'/')) {
             if (m_html[i] == u'/' && i + 1 < size && m_html[i + 1] == u'>')
@@ -335,5 +378,4 @@ HtmlTokenizer::Token HtmlTokenizer::readTag()
             m_rawTextExpands = true;
         }
     }
-    return token;
 }

@@ -42,6 +42,9 @@ public:
     // html must outlive the tokenizer and the tokens it gives.
     explicit HtmlTokenizer(QStringView html) : m_html(html) {}
     Token next();
+    // The same into a token kept by the caller, whose storage is used again: a long document is
+    // hundreds of thousands of tokens.
+    void next(Token& token);
 
     // Character references expanded: named ones from the table of those documents use, numeric
     // ones in decimal or hex. A number outside Unicode, a surrogate or zero becomes U+FFFD; an
@@ -51,13 +54,19 @@ public:
 private:
     // Sets the token's text to raw, with its entities expanded when expand is set and it has any.
     static void setText(Token& token, QStringView raw, bool expand);
-    Token readTag();
-    Token rawText(const QString& endTag);
+    void readTag(Token& token);
+    void rawText(Token& token, const QString& endTag);
     void skipPast(QStringView terminator);
+    // The lower-case name of the tag named raw: one of the names met last when it is written as
+    // that name is, so a document's few tag names are shared rather than made for every tag.
+    QString tagName(QStringView raw);
 
     QStringView m_html;
     qsizetype m_position = 0;
     // Set after a start tag whose contents are raw text.
     QString m_rawTextEnd;
     bool m_rawTextExpands = false;
+    static constexpr int kRecentNames = 8;
+    QString m_recentNames[kRecentNames];
+    int m_nextRecentName = 0;
 };

@@ -275,6 +275,8 @@ private:
     // are written as elements.
     void appendCollapsed(QStringView characters)
     {
+        if (appendIfCollapsed(characters))
+            return;
         m_collapsed.resize(characters.size());
         char16_t* const begin = reinterpret_cast<char16_t*>(m_collapsed.data());
         char16_t* out = begin;
@@ -296,6 +298,30 @@ private:
             return;
         m_builder.append(QStringView(begin, out - begin), currentAttributes());
         m_last = currentAttributes();
+    }
+
+    // Takes characters as they stand when their white space is single spaces already, as writers
+    // leave it between words, and none would be dropped at the paragraph's start or after a space.
+    bool appendIfCollapsed(QStringView characters)
+    {
+        if (characters.isEmpty())
+            return true;
+        // Without branches: where words end is no pattern a processor predicts.
+        bool previousIsSpace = m_atParagraphStart || m_lastWasSpace;
+        bool collapsible = false;
+        for (const QChar c : characters) {
+            const char16_t unit = c.unicode();
+            const bool space = unit == u' ';
+            collapsible |= (unit < u' ') | (space & previousIsSpace);
+            previousIsSpace = space;
+        }
+        if (collapsible)
+            return false;
+        m_builder.append(characters, currentAttributes());
+        m_last = currentAttributes();
+        m_atParagraphStart = false;
+        m_lastWasSpace = previousIsSpace;
+        return true;
     }
 
     void append(const QString& characters)
@@ -534,7 +560,8 @@ void appendParagraphText(QString& out, QStringView piece, bool& collapses)
 bool Odt::read(QByteArrayView data, MutableAttributedString& text, DocumentAttributes* documentAttributes,
                Error* error)
 {
-    auto zip = ZipReader::open(data.toByteArray(), error);
+    // The archive is read where the caller holds it: the reader lives only as long as this call.
+    auto zip = ZipReader::open(QByteArray::fromRawData(data.data(), data.size()), error);
     if (!zip)
         return false;
     const QString contentPart = QStringLiteral("content.xml");
