@@ -21,6 +21,7 @@
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/DataFolder.h"
+#include "platform/foundation/HeapTrim.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/UserDefaults.h"
@@ -443,6 +444,8 @@ std::optional<int> OVProgramStart::handToRunningProgram(const QStringList& argum
 
 int OVProgramStart::main(int argc, char** argv)
 {
+    // Before the first large block: the toolkit's start already allocates some.
+    HeapTrim::returnLargeBlocksWhenFreed();
     // A child asked for the graphics driver's strings starts nothing of the program.
     if (const std::optional<int> answered = HVGPUInfo::answerOpenGLInfoIfAsked(argc, argv))
         return *answered;

@@ -9,4 +9,11 @@ namespace HeapTrim {
 // milliseconds on a heap of a hundred megabytes. For the end of a burst, not for a hot path.
 void returnFreeMemory();
 
+// Large blocks (pictures, layouts of long paragraphs) are mapped on their own and given back the
+// moment they are freed. glibc otherwise raises that size to the largest block freed so far, and
+// later blocks of that size land in the heap, where the holes they leave between smaller blocks
+// are never given back: ten megabytes and more after each Prompt session. For the start of the
+// program, before the first such block.
+void returnLargeBlocksWhenFreed();
+
 } // namespace HeapTrim
