@@ -442,9 +442,9 @@ private:
     // (the incoming lines, the text under the arrow), and their bands come before any other.
     std::vector<qint64> m_bandsWanted;
     std::vector<qint64> m_bandsWantedBefore;
-    // Where the view's top was at the last preparing, and which way it moved since it last moved (1
-    // down the text, -1 up, 0 not yet): a scroll that copies what is shown draws only at its leading
-    // edge, so the bands behind it can wait.
+    // Where the view's top was at the last preparing, and the way it last moved (1 down the text, -1
+    // up, 0 not yet): a scroll that copies what is shown draws only at its leading edge, so the bands
+    // behind it can wait.
     double m_bandsVisibleTop = std::numeric_limits<double>::quiet_NaN();
     int m_bandsScrollDirection = 0;
     // Set while a change of layout is handled: its own requests to draw again drop no band.

@@ -185,6 +185,44 @@ TEST_P(CopyScrollingTest, TicksComposedFromPreparedPicturesShowWhatDrawingTheVie
     OVTextView::updateCachedOverdrawDefaults();
 }
 
+// Blanking covers the text while it goes on scrolling beneath: the ticks paint nothing at all, and
+// when blanking ends the window shows the text where it scrolled to.
+TEST_P(CopyScrollingTest, TicksUnderBlankingPaintNothingAndUnblankingShowsWhereTheTextIs)
+{
+    const auto [horizontally, vertically] = GetParam();
+    HostWindow host(kViewSize);
+    host.window->setBackgroundColor(Qt::black);
+    auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
+    OVTextView* text = prompter->prompterTextView();
+    text->setString(script());
+    text->setBackgroundColor(Qt::black);
+    prompter->setHorizontallyFlipped(horizontally);
+    prompter->setVerticallyFlipped(vertically);
+    prompter->tile();
+    host.window->orderFront();
+    prompter->setStandbyViewVisible(true);
+    QApplication::processEvents();
+
+    PaintedArea painted;
+    host.window->hostWidget()->installEventFilter(&painted);
+    ClipView* clip = prompter->prompterScrollView()->contentView();
+    double y = clip->bounds().origin.y;
+    for (int tick = 0; tick < 100; ++tick) {
+        y += 2 + tick % 2;
+        clip->scrollToPoint({0, y});
+        QApplication::processEvents();
+    }
+    host.window->hostWidget()->removeEventFilter(&painted);
+    ASSERT_GT(clip->bounds().origin.y, 200) << "the text did not scroll";
+    EXPECT_EQ(painted.area, 0) << "a tick under blanking painted";
+
+    prompter->setStandbyViewVisible(false);
+    QApplication::processEvents();
+    const QImage unblanked = shown(*host.window);
+    EXPECT_TRUE(unblanked == drawnWhole(*host.window))
+        << "unblanking shows another frame than drawing it whole";
+}
+
 INSTANTIATE_TEST_SUITE_P(Mirrors, CopyScrollingTest,
                          ::testing::Values(std::pair{false, false}, std::pair{true, false},
                                            std::pair{false, true}, std::pair{true, true}));
