@@ -224,8 +224,8 @@ public:
         while (readNext(xml, depth, error, part)) {
             if (xml.isStartElement()) {
                 const QStringView name = xml.name();
-                const QStringView ns = xml.namespaceUri();
-                if ((name == u"p" || name == u"h") && ns.endsWith(u":text:1.0")) {
+                // The namespace is looked up only for the names that need it.
+                if ((name == u"p" || name == u"h") && xml.namespaceUri().endsWith(u":text:1.0")) {
                     if (m_paragraphDepth > 0)
                         endParagraph();
                     beginParagraph(depth, xml.attribute(u"style-name"));
