@@ -7,6 +7,10 @@
 
 #include <functional>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace OfficeText;
 
 namespace {
@@ -178,6 +182,39 @@ bool readStyles(XmlScanner& xml, int& depth, const QString& part, bool automatic
     return !error || error->isNull();
 }
 
+// Whether text holds white space other than single spaces: a control character (tabs and line ends
+// among them) or a space after a space, the first one after spaceBefore too. Without branches, eight
+// units at a time where the processor can: where words end is no pattern a processor predicts.
+bool hasWhiteSpaceToCollapse(QStringView text, bool spaceBefore)
+{
+    const auto* units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    bool collapsible = false;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i carry = spaceBefore ? _mm_cvtsi32_si128(0xFFFF) : zero;
+    __m128i found = zero;
+    for (; i + 8 <= size; i += 8) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+        const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(block, _mm_set1_epi16(0x1F)), zero);
+        const __m128i space = _mm_cmpeq_epi16(block, _mm_set1_epi16(0x20));
+        const __m128i spaceBeforeEach = _mm_or_si128(_mm_slli_si128(space, 2), carry);
+        found = _mm_or_si128(found, _mm_or_si128(control, _mm_and_si128(space, spaceBeforeEach)));
+        carry = _mm_srli_si128(space, 14);
+    }
+    collapsible = _mm_movemask_epi8(found) != 0;
+    if (i > 0)
+        spaceBefore = units[i - 1] == u' ';
+#endif
+    for (; i < size; ++i) {
+        const bool space = units[i] == u' ';
+        collapsible |= (units[i] < u' ') | (space & spaceBefore);
+        spaceBefore = space;
+    }
+    return collapsible;
+}
+
 class BodyReader {
 public:
     explicit BodyReader(const Styles& styles) : m_styles(styles) {}
@@ -187,8 +224,8 @@ public:
         while (readNext(xml, depth, error, part)) {
             if (xml.isStartElement()) {
                 const QStringView name = xml.name();
-                const QStringView ns = xml.namespaceUri();
-                if ((name == u"p" || name == u"h") && ns.endsWith(u":text:1.0")) {
+                // The namespace is looked up only for the names that need it.
+                if ((name == u"p" || name == u"h") && xml.namespaceUri().endsWith(u":text:1.0")) {
                     if (m_paragraphDepth > 0)
                         endParagraph();
                     beginParagraph(depth, xml.attribute(u"style-name"));
@@ -306,17 +343,9 @@ private:
     {
         if (characters.isEmpty())
             return true;
-        // Without branches: where words end is no pattern a processor predicts.
-        bool previousIsSpace = m_atParagraphStart || m_lastWasSpace;
-        bool collapsible = false;
-        for (const QChar c : characters) {
-            const char16_t unit = c.unicode();
-            const bool space = unit == u' ';
-            collapsible |= (unit < u' ') | (space & previousIsSpace);
-            previousIsSpace = space;
-        }
-        if (collapsible)
+        if (hasWhiteSpaceToCollapse(characters, m_atParagraphStart || m_lastWasSpace))
             return false;
+        const bool previousIsSpace = characters.back() == u' ';
         m_builder.append(characters, currentAttributes());
         m_last = currentAttributes();
         m_atParagraphStart = false;

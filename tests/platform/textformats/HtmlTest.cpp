@@ -115,6 +115,19 @@ div > p { color: blue }
     EXPECT_FALSE(text.string().contains(QChar(kAttachmentCharacter)));
 }
 
+TEST(Html, EachTagReadsAloneWhateverTheTagsBeforeIt)
+{
+    const MutableAttributedString text =
+        readHtml("<P STYLE=\"color: #ff0000\">Red</P><p>Plain</p><B>Bold</b> <b class=x>Bold too</B>");
+    EXPECT_EQ(text.string(), QStringLiteral("Red\nPlain\nBold Bold too\n"));
+    EXPECT_EQ(colorAt(text, kForegroundColorAttributeName, 0), Color::fromRgb8(255, 0, 0));
+    EXPECT_EQ(colorAt(text, kForegroundColorAttributeName, 4), std::nullopt)
+        << "no attribute of the tag before";
+    EXPECT_TRUE(fontAt(text, 10).bold);
+    EXPECT_TRUE(fontAt(text, 15).bold) << "a tag name in either case is one name";
+    EXPECT_FALSE(fontAt(text, 4).bold);
+}
+
 TEST(Html, TheDeclaredEncodingAndAByteOrderMarkChooseHowBytesRead)
 {
     const MutableAttributedString latin = readHtml("<meta http-equiv=\"Content-Type\" content=\"text/html; "

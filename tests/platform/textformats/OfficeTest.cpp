@@ -258,6 +258,28 @@ TEST(Office, AStyledScriptComesBackThroughWordAndOpenDocumentInTheSameBytesEachT
     EXPECT_EQ(odt.mid(38, 39), QByteArray(Odt::kMimeType));
 }
 
+TEST(Office, OpenDocumentWhiteSpaceCollapsesToSingleSpacesBetweenWords)
+{
+    const QByteArray content =
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"><office:body><office:text>"
+        "<text:p>  Leading and  double  spaces,\ta tab,\r\na line end </text:p>"
+        "<text:p>one <text:span>two</text:span> three<text:s text:c=\"2\"/>four</text:p>"
+        "<text:p>a <text:span> b</text:span>   <text:span>c</text:span></text:p>"
+        "<text:p>   </text:p><text:p><text:tab/> tabbed</text:p>"
+        "</office:text></office:body></office:document-content>";
+    const QByteArray odt =
+        archive({{QStringLiteral("mimetype"), Odt::kMimeType}, {QStringLiteral("content.xml"), content}});
+    MutableAttributedString text;
+    Error error;
+    ASSERT_TRUE(Odt::read(odt, text, nullptr, &error)) << qPrintable(error.localizedFailureReason());
+    EXPECT_EQ(text.string(), QStringLiteral("Leading and double spaces, a tab, a line end \n"
+                                            "one two three  four\n"
+                                            "a b c\n"
+                                            "\n"
+                                            "\t tabbed\n"));
+}
+
 TEST(Office, StylesInheritWithinBoundsAndCyclesEnd)
 {
     // Heading inherits its size from Big, which inherits bold from Base; a cycle between two styles

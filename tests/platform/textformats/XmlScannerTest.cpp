@@ -146,3 +146,50 @@ TEST(XmlScanner, HostileOrMalformedInputEndsInAnError)
     for (qsizetype length = 0; length < whole.size(); ++length)
         EXPECT_NE(errorOf(whole.left(length)), XmlScanner::NoError) << length;
 }
+
+// The scanner takes plain ASCII in blocks: every other byte must read the same at any place in a
+// block, and every byte that is no XML must end in an error at any place.
+TEST(XmlScanner, EveryCharacterReadsTheSameWhereverItFallsInABlock)
+{
+    struct Piece {
+        QByteArray bytes;
+        QString inText;
+        QString inAttribute;
+    };
+    const Piece pieces[] = {
+        {"&amp;", QStringLiteral("&"), QStringLiteral("&")},
+        {"&#x2019;", QStringLiteral(u"\u2019"), QStringLiteral(u"\u2019")},
+        {"\xC3\xA9", QStringLiteral(u"\u00E9"), QStringLiteral(u"\u00E9")},
+        {"\xE2\x80\x94", QStringLiteral(u"\u2014"), QStringLiteral(u"\u2014")},
+        {"\xF0\x9F\x98\x80", QStringLiteral(u"\U0001F600"), QStringLiteral(u"\U0001F600")},
+        {"\r\n", QStringLiteral("\n"), QStringLiteral(" ")},
+        {"\t", QStringLiteral("\t"), QStringLiteral(" ")},
+        {"\x7F", QStringLiteral(u"\u007F"), QStringLiteral(u"\u007F")},
+    };
+    const QByteArray hostile[] = {"\x01",         "\xC3", "\xC0\xAF", "\xED\xA0\x80",
+                                  "\xEF\xBF\xBE", "\xFF", "&bogus;"};
+    for (int offset = 0; offset < 40; ++offset) {
+        const QByteArray before(offset, 'a');
+        const QByteArray after(40 - offset, 'b');
+        for (const Piece& piece : pieces) {
+            const QByteArray value = before + piece.bytes + after;
+            XmlScanner xml("<r a=\"" + value + "\">" + value + "</r>");
+            ASSERT_EQ(xml.readNext(), XmlScanner::StartElement)
+                << offset << ' ' << piece.bytes.toHex().constData();
+            EXPECT_EQ(xml.attribute(u"a").toString(),
+                      QString::fromLatin1(before) + piece.inAttribute + QString::fromLatin1(after));
+            ASSERT_EQ(xml.readNext(), XmlScanner::Characters);
+            EXPECT_EQ(xml.text().toString(),
+                      QString::fromLatin1(before) + piece.inText + QString::fromLatin1(after));
+            EXPECT_EQ(xml.readNext(), XmlScanner::EndElement);
+            EXPECT_EQ(xml.readNext(), XmlScanner::EndDocument);
+        }
+        for (const QByteArray& bytes : hostile) {
+            const QByteArray value = before + bytes + after;
+            EXPECT_NE(errorOf("<r>" + value + "</r>"), XmlScanner::NoError)
+                << offset << ' ' << bytes.toHex().constData();
+            EXPECT_NE(errorOf("<r a=\"" + value + "\"/>"), XmlScanner::NoError) << offset;
+        }
+        EXPECT_NE(errorOf("<r a=\"" + before + "<" + after + "\"/>"), XmlScanner::NoError) << offset;
+    }
+}
