@@ -2,7 +2,10 @@
 // and 500 bookmarks, shown in the operator's prompter view and copied into the talent storage, which
 // the talent view and the preview view each lay out. Typing costs the operator's edit plus the
 // replay; the replay alone is the difference between the two typing benchmarks. Each iteration is
-// two edits (a character typed, then deleted): halve the figures for one.
+// two edits (a character typed, then deleted): halve the figures for one. The long-paragraph typing
+// benchmarks type in the middle of one paragraph of 200,000 or 2,000,000 characters with the talent
+// replay on, and draw the operator's and the talent's views after every key, as the next frame would:
+//   talent --benchmark_filter=LongParagraph
 #include "bench/DefaultStyle.h"
 #include "bench/PromptedScript.h"
 #include "output/OVPreviewWindowController.h"
@@ -35,13 +38,13 @@ constexpr Size kPreviewBox{400, 236};
 // Two equal displays with the second chosen, the operator's prompter view, the talent output
 // watching it and a preview view on the talent storage.
 struct Setup {
-    explicit Setup(bool withTalent)
+    explicit Setup(bool withTalent, const MutableAttributedString& script = PromptedScript::make())
         : screens({FakeScreenProvider::makeScreen(0, {{0, 0}, {1920, 1080}}),
                    FakeScreenProvider::makeScreen(1, {{1920, 0}, {1920, 1080}})})
     {
         ScreenProvider::setShared(&screens);
         operatorView = std::make_unique<OVPrompterView>(Rect{0, 0, 1280, 800});
-        document()->textStorage().setAttributedString(PromptedScript::make());
+        document()->textStorage().setAttributedString(script);
         document()->setBackgroundColor(Qt::black);
         if (withTalent) {
             talent = std::make_unique<OVTalentWindowController>(core);
@@ -135,6 +138,62 @@ void draw(OVPrompterView& view, QImage& frame)
     QPainter painter(&frame);
     view.displayRectIgnoringOpacity(view.bounds(), painter);
 }
+
+// A title, then the words of a story as one paragraph of the given length, in plain and bold runs
+// every few hundred characters, then a closing line.
+MutableAttributedString longParagraphScript(qsizetype length)
+{
+    const AttributeDictionary plain{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 36}},
+        {kForegroundColorAttributeName, Color::gray(1)}};
+    const AttributeDictionary bold{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 36, true}},
+        {kForegroundColorAttributeName, Color::rgb(1, 1, 0)}};
+    const QString words =
+        QStringLiteral("Good evening and welcome to the news at nine where tonight we report ");
+    QString text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    MutableAttributedString script;
+    script.append(QStringLiteral("Tonight\n"), bold);
+    constexpr qsizetype kRun = 400;
+    for (qsizetype start = 0, run = 0; start < length; start += kRun, ++run)
+        script.append(text.mid(start, kRun), run % 5 == 4 ? bold : plain);
+    script.append(QStringLiteral("\nGood night\n"), plain);
+    return script;
+}
+
+void BM_TypeInLongParagraph(benchmark::State& state)
+{
+    PromptedScript::application();
+    bench::storeDefaultStyle();
+    Setup setup(true, longParagraphScript(state.range(0)));
+    OVTextView* document = setup.document();
+    OVPrompterView* talent = setup.talent->prompterView();
+    const qsizetype at = document->textStorage().length() / 2;
+    document->setSelectedRange({at, 0});
+    // Both views show the line typed in, as they do while the operator types.
+    document->scrollRangeToVisible({at, 0});
+    talent->prompterTextView()->scrollRangeToVisible({at, 0});
+    QImage operatorFrame(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    QImage talentFrame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    const auto keyAndFrame = [&](auto&& key) {
+        key();
+        draw(*setup.operatorView, operatorFrame);
+        draw(*talent, talentFrame);
+    };
+    for (auto _ : state) {
+        keyAndFrame([&] { document->insertText(QStringLiteral("a")); });
+        keyAndFrame([&] { document->doCommandBySelector(QStringLiteral("deleteBackward:")); });
+        benchmark::DoNotOptimize(talentFrame.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    if (setup.talent->talentTextStorage().string() != document->string())
+        state.SkipWithError("the talent storage no longer matches the document");
+}
+BENCHMARK(BM_TypeInLongParagraph)->Arg(200000)->Arg(2000000)->Unit(benchmark::kMillisecond);
 
 void BM_TalentFrame(benchmark::State& state)
 {

@@ -166,6 +166,26 @@ bool MutableAttributedString::paragraphStylesAreFixed(const Range& paragraphs) c
     return fixed;
 }
 
+bool MutableAttributedString::sharesOneParagraphStyle(const Range& range) const
+{
+    const Range r = clipped(range);
+    if (r.length == 0)
+        return false;
+    bool one = true;
+    bool seen = false;
+    const AttributeValue* first = nullptr;
+    m_runs.forEachRun(r, [&](const AttributeDictionary& attributes, qsizetype, qsizetype) {
+        const AttributeValue* style = attributes.find(kParagraphStyleAttributeName);
+        if (!seen)
+            first = style;
+        seen = true;
+        // A style unequal to itself is left to the full fix-up.
+        one = style && first ? *style == *first : style == first;
+        return one;
+    });
+    return one;
+}
+
 bool MutableAttributedString::startsParagraph(qsizetype index) const
 {
     if (index <= 0)
@@ -178,6 +198,10 @@ bool MutableAttributedString::startsParagraph(qsizetype index) const
 
 void MutableAttributedString::fixParagraphStyleAttribute(const Range& range)
 {
+    // Text edited between two characters of its own paragraph style leaves every paragraph it touched
+    // of one style, as each was before: nothing to fix, and no search of a long paragraph for its ends.
+    if (sharesOneParagraphStyle(Range{range.location - 1, range.length + 2}))
+        return;
     // One pass over the runs of the paragraphs touched, then one change for the stretch that differs,
     // so fixing a whole script costs about as much as reading its runs.
     Range paragraphs = paragraphRange(range);

@@ -61,5 +61,7 @@ private:
     // Whether the paragraph-style fix-up would leave paragraphs, a range of whole paragraphs, as
     // they are.
     bool paragraphStylesAreFixed(const Range& paragraphs) const;
+    // Whether every character of range carries the same paragraph style, or none does.
+    bool sharesOneParagraphStyle(const Range& range) const;
     bool startsParagraph(qsizetype index) const;
 };

@@ -208,6 +208,25 @@ TEST(TextStorage, ProcessingFixesParagraphStylesAndReportsIt)
               (TextStorageEdit{TextStorageEditedCharacters | TextStorageEditedAttributes, {3, 3}, -1}));
 }
 
+TEST(TextStorage, TextOfAnotherStyleTypedInsideAParagraphTakesTheParagraphsStyle)
+{
+    ParagraphStyle centred;
+    centred.alignment = TextAlignment::Center;
+    ParagraphStyle right;
+    right.alignment = TextAlignment::Right;
+    TextStorage storage(QStringLiteral("one two\nthree"));
+    storage.addAttribute(kParagraphStyleAttributeName, centred, Range{0, 8});
+    storage.addAttribute(kParagraphStyleAttributeName, right, Range{8, 5});
+    storage.replaceCharacters(
+        Range{3, 0}, AttributedString(QStringLiteral("xy"), {{kParagraphStyleAttributeName, right}}));
+    EXPECT_EQ(*storage.attribute(kParagraphStyleAttributeName, 4).paragraphStyle(), centred);
+    // Typed in the paragraph's own style, nothing around it changes.
+    storage.replaceCharacters(Range{11, 0},
+                              AttributedString(QStringLiteral("z"), {{kParagraphStyleAttributeName, right}}));
+    EXPECT_EQ(*storage.attribute(kParagraphStyleAttributeName, 11).paragraphStyle(), right);
+    EXPECT_EQ(*storage.attribute(kParagraphStyleAttributeName, 9).paragraphStyle(), centred);
+}
+
 TEST(TextStorage, TypingNextToAnAttachmentDoesNotCopyIt)
 {
     TextStorage storage{QString(QChar(kAttachmentCharacter))};
