@@ -416,7 +416,6 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
     qsizetype candidate = restart;
     // A layout serves one run of lines (see placeSegmentLines), so the lines after the edit are taken
     // only from layouts that the lines before it do not use.
-    const qsizetype oldCount = qsizetype(old.lines.size());
     const auto segmentOfLine = [&](qsizetype l) {
         auto after = std::upper_bound(cached.segments.begin(), cached.segments.end(), l,
                                       [](qsizetype value, const Segment& s) { return value < s.firstLine; });
@@ -487,26 +486,7 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
     if (resumeAfter >= 0) {
         shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
         const qsizetype firstKept = resumeAfter + 1;
-        const qsizetype moved = qsizetype(lines.size()) - firstKept;
-        for (size_t k = 0; k < cached.segments.size(); ++k) {
-            const Segment& segment = cached.segments[k];
-            const qsizetype segmentEnd =
-                k + 1 < cached.segments.size() ? cached.segments[k + 1].firstLine : oldCount;
-            if (segmentEnd <= firstKept)
-                continue;
-            const qsizetype from = std::max(segment.firstLine, firstKept);
-            segments.push_back({segment.job, segment.offset + delta, from + moved,
-                                int(segment.firstLineNumber + from - segment.firstLine), segment.top + shift,
-                                segment.lastUse});
-        }
-        for (qsizetype l = firstKept; l < oldCount; ++l) {
-            Line line = old.lines[l];
-            line.start += delta;
-            line.top += shift;
-            line.baseline += shift;
-            line.startsSegment = line.startsSegment || l == firstKept;
-            lines.push_back(line);
-        }
+        keepLinesAfterRejoin(cached.segments, old.lines, firstKept, delta, shift, segments, lines);
         fresh.height = old.height + shift;
     } else {
         fresh.height = newBottom + paragraphSpacing;
@@ -924,4 +904,31 @@ void ParagraphLayoutCache::dropCachedLayout(quint64 id) const
         return;
     m_lru.erase(found->second.lru);
     m_cache.erase(found);
+}
+
+void ParagraphLayoutCache::keepLinesAfterRejoin(const std::vector<Segment>& oldSegments,
+                                                const std::vector<Line>& oldLines, qsizetype firstKept,
+                                                qsizetype delta, double shift, std::vector<Segment>& segments,
+                                                std::vector<Line>& lines)
+{
+    const qsizetype oldCount = qsizetype(oldLines.size());
+    const qsizetype moved = qsizetype(lines.size()) - firstKept;
+    for (size_t k = 0; k < oldSegments.size(); ++k) {
+        const Segment& segment = oldSegments[k];
+        const qsizetype segmentEnd = k + 1 < oldSegments.size() ? oldSegments[k + 1].firstLine : oldCount;
+        if (segmentEnd <= firstKept)
+            continue;
+        const qsizetype from = std::max(segment.firstLine, firstKept);
+        segments.push_back({segment.job, segment.offset + delta, from + moved,
+                            int(segment.firstLineNumber + from - segment.firstLine), segment.top + shift,
+                            segment.lastUse});
+    }
+    for (qsizetype l = firstKept; l < oldCount; ++l) {
+        Line line = oldLines[l];
+        line.start += delta;
+        line.top += shift;
+        line.baseline += shift;
+        line.startsSegment = line.startsSegment || l == firstKept;
+        lines.push_back(line);
+    }
 }

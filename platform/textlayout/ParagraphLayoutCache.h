@@ -317,6 +317,12 @@ private:
     void dropCachedLayout(quint64 id) const;
     void restackFrom(qsizetype paragraphIndex);
     static void placeSegmentLines(const std::vector<Segment>& segments, qsizetype lineCount);
+    // After an edit laid out again only the lines up to where the old ones take over: the old lines
+    // from firstKept on, and the segments that shaped them, moved by delta characters and shift
+    // points, are appended to the paragraph's new ones.
+    static void keepLinesAfterRejoin(const std::vector<Segment>& oldSegments, const std::vector<Line>& oldLines,
+                                     qsizetype firstKept, qsizetype delta, double shift,
+                                     std::vector<Segment>& segments, std::vector<Line>& lines);
     // Stacks paragraphs [first, last) on the one before them, leaving the rest where they are.
     void restackRange(qsizetype first, qsizetype last);
     qsizetype paragraphIndexForY(double y) const;

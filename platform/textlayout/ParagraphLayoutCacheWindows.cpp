@@ -280,26 +280,8 @@ bool ParagraphLayoutCache::relayoutWindowsAround(const Paragraph& old, Paragraph
     if (resumeAfter >= 0) {
         const double shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
         const qsizetype firstKept = resumeAfter + 1;
-        const qsizetype moved = qsizetype(lines.size()) - firstKept;
         // The layouts of the lines after the rejoin keep their shaping, moved down as far as their lines.
-        for (size_t k = 0; k < oldSegments.size(); ++k) {
-            const Segment& segment = oldSegments[k];
-            const qsizetype segmentEnd = k + 1 < oldSegments.size() ? oldSegments[k + 1].firstLine : oldCount;
-            if (segmentEnd <= firstKept)
-                continue;
-            const qsizetype from = std::max(segment.firstLine, firstKept);
-            segments.push_back({segment.job, segment.offset + delta, from + moved,
-                                int(segment.firstLineNumber + from - segment.firstLine), segment.top + shift,
-                                segment.lastUse});
-        }
-        for (qsizetype l = firstKept; l < oldCount; ++l) {
-            Line line = old.lines[l];
-            line.start += delta;
-            line.top += shift;
-            line.baseline += shift;
-            line.startsSegment = line.startsSegment || l == firstKept;
-            lines.push_back(line);
-        }
+        keepLinesAfterRejoin(oldSegments, old.lines, firstKept, delta, shift, segments, lines);
         fresh.height = old.height + shift;
     } else {
         const ParagraphStyle style = styleAt(*m_storage, fresh.start);
