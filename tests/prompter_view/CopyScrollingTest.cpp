@@ -75,26 +75,47 @@ int largestChannelDifference(const QImage& a, const QImage& b)
 }
 
 class CopyScrollingTest : public PrompterViewTest,
-                          public ::testing::WithParamInterface<std::pair<bool, bool>> {};
+                          public ::testing::WithParamInterface<std::pair<bool, bool>> {
+protected:
+    // A prompter filling a black window, showing the script (light on black in a large font where
+    // styled), mirrored as the test's parameter says.
+    OVPrompterView* addPrompter(HostWindow& host, bool styled = true)
+    {
+        const auto [horizontally, vertically] = GetParam();
+        host.window->setBackgroundColor(Qt::black);
+        auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
+        OVTextView* text = prompter->prompterTextView();
+        text->setString(script());
+        if (styled) {
+            Font font;
+            font.familyName = QStringLiteral("DejaVu Sans");
+            font.fontName = QStringLiteral("DejaVuSans");
+            font.pointSize = 28;
+            text->textStorage().setAttributes(
+                {{kFontAttributeName, font}, {kForegroundColorAttributeName, Color::gray(1)}},
+                {0, text->textStorage().length()});
+        }
+        text->setBackgroundColor(Qt::black);
+        prompter->setHorizontallyFlipped(horizontally);
+        prompter->setVerticallyFlipped(vertically);
+        return prompter;
+    }
+    // Ticks as a prompter takes them: the clip view moves by step(tick) and the window paints.
+    template <typename Step> static void tick(ClipView* clip, int ticks, Step step)
+    {
+        double y = clip->bounds().origin.y;
+        for (int tick = 0; tick < ticks; ++tick) {
+            y += step(tick);
+            clip->scrollToPoint({0, y});
+            QApplication::processEvents();
+        }
+    }
+};
 
 TEST_P(CopyScrollingTest, TwoHundredTicksShowWhatDrawingTheViewWholeShows)
 {
-    const auto [horizontally, vertically] = GetParam();
     HostWindow host(kViewSize);
-    host.window->setBackgroundColor(Qt::black);
-    auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
-    OVTextView* text = prompter->prompterTextView();
-    text->setString(script());
-    Font font;
-    font.familyName = QStringLiteral("DejaVu Sans");
-    font.fontName = QStringLiteral("DejaVuSans");
-    font.pointSize = 28;
-    text->textStorage().setAttributes(
-        {{kFontAttributeName, font}, {kForegroundColorAttributeName, Color::gray(1)}},
-        {0, text->textStorage().length()});
-    text->setBackgroundColor(Qt::black);
-    prompter->setHorizontallyFlipped(horizontally);
-    prompter->setVerticallyFlipped(vertically);
+    OVPrompterView* prompter = addPrompter(host);
     prompter->tile();
     host.window->orderFront();
     QApplication::processEvents();
@@ -102,13 +123,8 @@ TEST_P(CopyScrollingTest, TwoHundredTicksShowWhatDrawingTheViewWholeShows)
     PaintedArea painted;
     host.window->hostWidget()->installEventFilter(&painted);
     ClipView* clip = prompter->prompterScrollView()->contentView();
-    double y = clip->bounds().origin.y;
     // Steps of one to three pixels as a prompter at several speeds takes them, and some back.
-    for (int tick = 0; tick < 200; ++tick) {
-        y += tick % 50 == 49 ? -7 : 1 + tick % 3;
-        clip->scrollToPoint({0, y});
-        QApplication::processEvents();
-    }
+    tick(clip, 200, [](int tick) { return tick % 50 == 49 ? -7 : 1 + tick % 3; });
     host.window->hostWidget()->removeEventFilter(&painted);
     ASSERT_GT(clip->bounds().origin.y, 100) << "the text did not scroll";
 
@@ -129,40 +145,23 @@ TEST_P(CopyScrollingTest, TwoHundredTicksShowWhatDrawingTheViewWholeShows)
 // takes them, and some back, the window shows what drawing the view whole from its layout shows.
 TEST_P(CopyScrollingTest, TicksComposedFromPreparedPicturesShowWhatDrawingTheViewWholeShows)
 {
-    const auto [horizontally, vertically] = GetParam();
+    const bool horizontally = GetParam().first;
     OVTextView::setPromptStateProvider([] { return OVTextView::PromptState{true, false, false}; });
     UserDefaults::shared().setInteger(OVTextView::OverdrawMemoryLimit, OVTextView::kOverdrawOptionTagKey);
     UserDefaults::shared().setInteger(2, OVTextView::kCustomOverdrawMemoryLimitMBKey);
     OVTextView::updateCachedOverdrawDefaults();
     {
         HostWindow host(kViewSize);
-        host.window->setBackgroundColor(Qt::black);
-        auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
+        OVPrompterView* prompter = addPrompter(host);
         OVTextView* text = prompter->prompterTextView();
-        text->setString(script());
-        Font font;
-        font.familyName = QStringLiteral("DejaVu Sans");
-        font.fontName = QStringLiteral("DejaVuSans");
-        font.pointSize = 28;
-        text->textStorage().setAttributes(
-            {{kFontAttributeName, font}, {kForegroundColorAttributeName, Color::gray(1)}},
-            {0, text->textStorage().length()});
-        text->setBackgroundColor(Qt::black);
         text->configureForEditing(false);
-        prompter->setHorizontallyFlipped(horizontally);
-        prompter->setVerticallyFlipped(vertically);
         prompter->tile();
         text->layoutManager()->ensureLayoutForTextContainer();
         host.window->orderFront();
         QApplication::processEvents();
 
         ClipView* clip = prompter->prompterScrollView()->contentView();
-        double y = clip->bounds().origin.y;
-        for (int tick = 0; tick < 600; ++tick) {
-            y += tick % 150 == 149 ? -40 : 2 + tick % 2;
-            clip->scrollToPoint({0, y});
-            QApplication::processEvents();
-        }
+        tick(clip, 600, [](int tick) { return tick % 150 == 149 ? -40 : 2 + tick % 2; });
         ASSERT_GT(clip->bounds().origin.y, 1000) << "the text did not scroll";
         ASSERT_TRUE(text->composesFromBands());
         ASSERT_FALSE(text->cachedBandIndexes().empty());
@@ -189,15 +188,8 @@ TEST_P(CopyScrollingTest, TicksComposedFromPreparedPicturesShowWhatDrawingTheVie
 // when blanking ends the window shows the text where it scrolled to.
 TEST_P(CopyScrollingTest, TicksUnderBlankingPaintNothingAndUnblankingShowsWhereTheTextIs)
 {
-    const auto [horizontally, vertically] = GetParam();
     HostWindow host(kViewSize);
-    host.window->setBackgroundColor(Qt::black);
-    auto* prompter = host.add(std::make_unique<OVPrompterView>(Rect{{0, 0}, kViewSize}));
-    OVTextView* text = prompter->prompterTextView();
-    text->setString(script());
-    text->setBackgroundColor(Qt::black);
-    prompter->setHorizontallyFlipped(horizontally);
-    prompter->setVerticallyFlipped(vertically);
+    OVPrompterView* prompter = addPrompter(host, false);
     prompter->tile();
     host.window->orderFront();
     prompter->setStandbyViewVisible(true);
@@ -206,12 +198,7 @@ TEST_P(CopyScrollingTest, TicksUnderBlankingPaintNothingAndUnblankingShowsWhereT
     PaintedArea painted;
     host.window->hostWidget()->installEventFilter(&painted);
     ClipView* clip = prompter->prompterScrollView()->contentView();
-    double y = clip->bounds().origin.y;
-    for (int tick = 0; tick < 100; ++tick) {
-        y += 2 + tick % 2;
-        clip->scrollToPoint({0, y});
-        QApplication::processEvents();
-    }
+    tick(clip, 100, [](int tick) { return 2 + tick % 2; });
     host.window->hostWidget()->removeEventFilter(&painted);
     ASSERT_GT(clip->bounds().origin.y, 200) << "the text did not scroll";
     EXPECT_EQ(painted.area, 0) << "a tick under blanking painted";
