@@ -233,6 +233,22 @@ PlistDictionary extendedForWriting(const QVariantMap& info)
     return out;
 }
 
+// Some importers end the text with a newline of their own (a CR LF pair is one newline). It is
+// taken off before the text is shown: taken off the shown text, a long last paragraph would be laid
+// out again for one character.
+void removeImportersNewlineAtEnd(MutableAttributedString& text)
+{
+    const qsizetype length = text.length();
+    const auto isNewline = [](char16_t c) {
+        return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    };
+    if (length == 0 || !isNewline(text.string().at(length - 1).unicode()))
+        return;
+    const bool pair = length >= 2 && text.string().at(length - 1) == u'\n' && text.string().at(length - 2) == u'\r';
+    const qsizetype count = pair ? 2 : 1;
+    text.deleteCharacters(Range{length - count, count});
+}
+
 } // namespace
 
 PlistDictionary OVDocument::initialDefaultsDictionary()
@@ -641,6 +657,8 @@ void OVDocument::commitLoadedDocumentInfoIfNecessary()
     // Plain text is read in the default style's characters, light on the dark page they are made
     // for; left without that style, it has no page colour of its own and shows black on white.
     const bool plainTextWithoutDefaultStyle = m_useDefaultStyle && !givesImportedDefaultStyle;
+    if (info.content && m_appKitFileTypeAddsNewlineToEnd)
+        removeImportersNewlineAtEnd(*info.content);
     if (info.content && plainTextWithoutDefaultStyle) {
         MutableAttributedString text = *info.content;
         text.addAttribute(kForegroundColorAttributeName, AttributeValue(NSColorHVAdditions::RGBBlackColor()),
@@ -692,8 +710,6 @@ void OVDocument::commitLoadedDocumentInfoIfNecessary()
     }
     if (givesImportedDefaultStyle)
         content->applyDefaultStyleWithoutUndo();
-    if (m_appKitFileTypeAddsNewlineToEnd)
-        content->removeUnnecessaryNewlineAtEnd();
     content->documentLoadingFinished();
     content->restoreUndo();
     m_loadedDocumentInfo.reset();

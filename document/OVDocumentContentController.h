@@ -43,8 +43,6 @@ public:
     virtual void setBackgroundColor(const Color& color) = 0;
     // The shared default style over the whole text and the background, as an import gets it.
     virtual void applyDefaultStyleWithoutUndo() = 0;
-    // Deletes the newline (a CR LF pair whole) that an importer added after the text.
-    virtual void removeUnnecessaryNewlineAtEnd() = 0;
     virtual void documentLoadingFinished() = 0;
 
     // Saving. Each storage is a new copy the caller owns and may change; the editor's own is never

@@ -188,8 +188,6 @@ void OVTextView::_applyDefaultStyleAndBackgroundColor(bool withBackground)
     const AttributeValue documentBackground = styleWithDocument->value(NSBackgroundColorDocumentAttribute);
     const std::optional<Color> pageBackground =
         documentBackground.color() ? std::optional<Color>(*documentBackground.color()) : std::nullopt;
-    if (whole)
-        _setUndoableBackgroundColor(pageBackground, false);
 
     const AttributeValue defaultFont = style->value(kFontAttributeName);
     const AttributeValue defaultForeground = style->value(kForegroundColorAttributeName);
@@ -271,6 +269,11 @@ void OVTextView::_applyDefaultStyleAndBackgroundColor(bool withBackground)
     for (const Range& range : ranges)
         storage.changeAttributesInRange(range, restyle);
     storage.endEditing();
+    // The page's colour follows the restyle: setting it asks where the caret stands, which lays out
+    // the shown text, and laid out before the restyle that would be done twice, in the old fonts and
+    // then the new.
+    if (whole)
+        _setUndoableBackgroundColor(pageBackground, false);
 
     setTypingAttributes(*style);
     if (grouping)

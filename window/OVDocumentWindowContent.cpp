@@ -41,12 +41,6 @@ QColor qColor(const Color& color)
     return QColor::fromRgbF(float(color.red), float(color.green), float(color.blue), float(color.alpha));
 }
 
-// The newline characters of the platform's newline set.
-bool isNewline(char16_t c)
-{
-    return (c >= 0x0A && c <= 0x0D) || c == 0x85 || c == 0x2028 || c == 0x2029;
-}
-
 } // namespace
 
 void OVDocumentWindowController::suspendUndo()
@@ -161,20 +155,6 @@ void OVDocumentWindowController::setBackgroundColor(const Color& color)
     window();
     m_backgroundColor = color;
     textView()->setBackgroundColor(qColor(color));
-}
-
-void OVDocumentWindowController::removeUnnecessaryNewlineAtEnd()
-{
-    window();
-    TextStorage& storage = textView()->textStorage();
-    const qsizetype length = storage.length();
-    if (length == 0 || !isNewline(storage.characterAtIndex(length - 1)))
-        return;
-    // A CR LF pair is one newline: taking its LF alone would leave a lone CR behind.
-    const bool pair = length >= 2 && storage.characterAtIndex(length - 1) == u'\n' &&
-                      storage.characterAtIndex(length - 2) == u'\r';
-    const qsizetype count = pair ? 2 : 1;
-    storage.deleteCharacters(Range{length - count, count});
 }
 
 void OVDocumentWindowController::documentLoadingFinished()

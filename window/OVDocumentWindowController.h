@@ -145,7 +145,6 @@ public:
     bool setPrompterScrollbarAnchor(const OVScrollbarAnchor& anchor) override;
     void setBackgroundColor(const Color& color) override;
     void applyDefaultStyleWithoutUndo() override;
-    void removeUnnecessaryNewlineAtEnd() override;
     void documentLoadingFinished() override;
     std::unique_ptr<MutableAttributedString> coreTextViewTextStorage() const override;
     std::unique_ptr<MutableAttributedString> textViewTextStorage() const override;

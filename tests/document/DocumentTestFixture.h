@@ -81,7 +81,6 @@ public:
     }
     void setBackgroundColor(const Color& value) override { background = value; }
     void applyDefaultStyleWithoutUndo() override { log << QStringLiteral("defaultStyle"); }
-    void removeUnnecessaryNewlineAtEnd() override { log << QStringLiteral("removeNewline"); }
     void documentLoadingFinished() override { log << QStringLiteral("finished"); }
     std::unique_ptr<MutableAttributedString> coreTextViewTextStorage() const override
     {

@@ -55,8 +55,6 @@ TEST_F(OVDocumentTest, SaveAndReopenKeepTextBookmarksSelectionSpeedPositionFrame
     EXPECT_TRUE(reopened->importedFileURL().isEmpty());
     EXPECT_EQ(reopened->displayName(), QStringLiteral("Script"));
     EXPECT_EQ(reopened->autosavingFileType(), OVDocumentUTI);
-    // The text came back as saved: its final newline is not taken off on opening.
-    EXPECT_FALSE(again.log.contains(QStringLiteral("removeNewline")));
     EXPECT_EQ(again.log.first(), QStringLiteral("suspendUndo"));
     EXPECT_EQ(again.log.mid(again.log.size() - 2),
               (QStringList{QStringLiteral("finished"), QStringLiteral("restoreUndo")}));
@@ -355,17 +353,15 @@ TEST_F(OVDocumentTest, ForeignFilesOpenAsImportedScriptsWithTheirFormatsNewlineR
                                   "<title>News</title><p>Hello <b>web</b></p><img src=\"/etc/hostname\">"));
     ASSERT_NE(html, nullptr);
     EXPECT_EQ(html->displayName(), QStringLiteral("Evening News"));
-    EXPECT_EQ(windowOf(html).text->string(), QStringLiteral("Hello web\n"));
-    // HTML's importer adds a final newline, which the window takes off again; RTF and plain text
-    // keep theirs.
-    EXPECT_TRUE(windowOf(html).log.contains(QStringLiteral("removeNewline")));
+    // HTML's importer adds a final newline, which is taken off before the text is shown; RTF and
+    // plain text keep theirs.
+    EXPECT_EQ(windowOf(html).text->string(), QStringLiteral("Hello web"));
     EXPECT_TRUE(windowOf(html).log.contains(QStringLiteral("defaultStyle")));
 
     // Windows Latin 1 with CR LF line ends: not detected, so the fallback reads it and says so.
     OVDocument* text = open(write(QStringLiteral("notes.txt"), "caf\xE9\r\nline\r\n"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(windowOf(text).text->string(), QStringLiteral(u"caf\u00E9\nline\n"));
-    EXPECT_FALSE(windowOf(text).log.contains(QStringLiteral("removeNewline")));
     EXPECT_TRUE(std::any_of(log.lines().begin(), log.lines().end(), [](const QString& line) {
         return line.startsWith(
             QStringLiteral("Automatic encoding could not be detected. Trying fallback. Error = "));
@@ -379,7 +375,6 @@ TEST_F(OVDocumentTest, ForeignFilesOpenAsImportedScriptsWithTheirFormatsNewlineR
     OVDocument* rtf = open(write(QStringLiteral("letter.rtf"), "{\\rtf1\\ansi Dear \\b reader\\b0\\par\n}"));
     ASSERT_NE(rtf, nullptr);
     EXPECT_EQ(windowOf(rtf).text->string(), QStringLiteral("Dear reader\n"));
-    EXPECT_FALSE(windowOf(rtf).log.contains(QStringLiteral("removeNewline")));
 
     // An imported document is never saved over the file it came from.
     Error error;
@@ -426,10 +421,10 @@ TEST_F(OVDocumentTest, Word97OpensThroughLibreOfficeAndWithoutItSaysWhichPackage
         GTEST_SKIP() << "LibreOffice (soffice) is not installed";
     OVDocument* document = open(doc);
     ASSERT_NE(document, nullptr);
+    const QString text = windowOf(document).text->string();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("EVENING BULLETIN\nGood evening.")));
     // Like every word-processor file, its final newline goes again.
-    EXPECT_TRUE(windowOf(document).log.contains(QStringLiteral("removeNewline")));
-    EXPECT_TRUE(
-        windowOf(document).text->string().startsWith(QStringLiteral("EVENING BULLETIN\nGood evening.")));
+    EXPECT_FALSE(text.endsWith(u'\n'));
 }
 
 

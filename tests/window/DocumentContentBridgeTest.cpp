@@ -196,7 +196,7 @@ TEST_F(DocumentContentBridgeTest, HostilePrompterStateOpensWithoutHarm)
     EXPECT_EQ(controller.window()->frame(), Screen::primaryScreen()->visibleFrame());
 }
 
-TEST_F(DocumentContentBridgeTest, SavingThenOpeningKeepsTrailingNewlinesAndImportedOnesGoWhole)
+TEST_F(DocumentContentBridgeTest, SavingThenOpeningKeepsTrailingNewlines)
 {
     OVDocumentWindowController& controller = untitled();
     controller.setAttributedString(AttributedString(QStringLiteral("Closing words\n\n")));
@@ -207,14 +207,6 @@ TEST_F(DocumentContentBridgeTest, SavingThenOpeningKeepsTrailingNewlinesAndImpor
     controller.document()->close();
     EXPECT_EQ(apptest::ScriptDocuments::controllerOf(open(path)).textView()->string(),
               QStringLiteral("Closing words\n\n"));
-
-    OVDocumentWindowController& imported = untitled();
-    imported.setAttributedString(AttributedString(QStringLiteral("Hello\r\n")));
-    imported.removeUnnecessaryNewlineAtEnd();
-    EXPECT_EQ(imported.textView()->string(), QStringLiteral("Hello"));
-    imported.setAttributedString(AttributedString(QStringLiteral("Hi\n")));
-    imported.removeUnnecessaryNewlineAtEnd();
-    EXPECT_EQ(imported.textView()->string(), QStringLiteral("Hi"));
 }
 
 TEST_F(DocumentContentBridgeTest, CommittingEmptyOrPaddedText)
