@@ -244,7 +244,8 @@ void removeImportersNewlineAtEnd(MutableAttributedString& text)
     };
     if (length == 0 || !isNewline(text.string().at(length - 1).unicode()))
         return;
-    const bool pair = length >= 2 && text.string().at(length - 1) == u'\n' && text.string().at(length - 2) == u'\r';
+    const bool pair =
+        length >= 2 && text.string().at(length - 1) == u'\n' && text.string().at(length - 2) == u'\r';
     const qsizetype count = pair ? 2 : 1;
     text.deleteCharacters(Range{length - count, count});
 }

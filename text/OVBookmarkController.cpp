@@ -264,16 +264,23 @@ void OVBookmarkController::updateCells()
     if (!m_textView)
         return;
     TextStorage& storage = m_textView->textStorage();
+    qsizetype first = kNotFound;
+    qsizetype last = kNotFound;
     forEachBookmarkCharacter(
-        storage, {0, storage.length()}, [&](qsizetype, const std::shared_ptr<TextAttachment>& a) {
+        storage, {0, storage.length()}, [&](qsizetype index, const std::shared_ptr<TextAttachment>& a) {
             if (auto cell = std::dynamic_pointer_cast<OVBookmarkCell>(a->attachmentCell())) {
                 cell->setVisible(m_bookmarksVisible);
                 cell->updateImage();
+                if (first == kNotFound)
+                    first = index;
+                last = index;
             }
             return true;
         });
-    // The cells changed size: the lines holding them are laid out again.
-    m_textView->layoutManager()->invalidateLayoutForCharacterRange({0, storage.length()});
+    // The cells changed size: the lines holding them are laid out again, and only those, so a script
+    // without bookmarks is not laid out again at all when prompting starts.
+    if (first != kNotFound)
+        m_textView->layoutManager()->invalidateLayoutForCharacterRange({first, last - first + 1});
 }
 
 void OVBookmarkController::setBookmarksVisible(bool visible)

@@ -102,10 +102,24 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
         const ParagraphLayoutCache::Paragraph& paragraph = paragraphs[p];
         if (paragraph.start >= end)
             break;
+        // Only the lines of the range are drawn: a long paragraph may run far past the view, and
+        // neither its text nor its temporary attributes are looked at past them.
+        const qsizetype firstLine =
+            ParagraphLayoutCache::lineIndexForOffset(paragraph, start - paragraph.start);
+        qsizetype endLine = firstLine;
+        while (endLine < qsizetype(paragraph.lines.size()) &&
+               paragraph.start + paragraph.lines[endLine].start < end)
+            ++endLine;
+        if (endLine == firstLine)
+            continue;
+        const Range paragraphText{paragraph.start, paragraph.textLength};
+        const qsizetype drawnFrom = paragraph.start + paragraph.lines[firstLine].start;
+        const ParagraphLayoutCache::Line& lastLine = paragraph.lines[endLine - 1];
+        const Range drawnText = paragraphText.intersection(
+            {drawnFrom, paragraph.start + lastLine.start + lastLine.length - drawnFrom});
         // Temporary foreground colours and underlines draw over the stored formats.
         QList<QTextLayout::FormatRange> overlays;
-        const Range paragraphText{paragraph.start, paragraph.textLength};
-        const Range bounds = paragraphText.intersection({0, m_temporary.length()});
+        const Range bounds = drawnText.intersection({0, m_temporary.length()});
         for (qsizetype index = bounds.location; index < bounds.end();) {
             Range run;
             const AttributeDictionary attributes = m_temporary.runAt(index, &run);
@@ -138,8 +152,7 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
                 overlays.push_back({int(piece.location - paragraph.start), int(piece.length), format});
             index = piece.end();
         }
-        // Only the lines of the range are drawn: a long paragraph may run far past the view. A paragraph
-        // shaped in segments draws each segment's lines through its own layout.
+        // A paragraph shaped in segments draws each segment's lines through its own layout.
         const QPointF position(origin.x, origin.y + paragraph.top);
         QTextLayout* layout = nullptr;
         qsizetype offset = 0;
@@ -157,13 +170,10 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
             clipBottom = -1e300;
         };
         std::vector<std::pair<const ParagraphLayoutCache::Line*, QTextLine>> drawn;
-        for (qsizetype l = ParagraphLayoutCache::lineIndexForOffset(paragraph, start - paragraph.start);
-             l < qsizetype(paragraph.lines.size()); ++l) {
+        for (qsizetype l = firstLine; l < endLine; ++l) {
             const ParagraphLayoutCache::Line& line = paragraph.lines[l];
             const qsizetype lineStart = paragraph.start + line.start;
             const qsizetype lineEnd = lineStart + std::max<qsizetype>(line.length, 1);
-            if (lineStart >= end)
-                break;
             if (lineEnd <= start)
                 continue;
             const ParagraphLayoutCache::LineLayout shaped = m_cache.lineLayout(paragraph, l);
@@ -181,11 +191,13 @@ void LayoutRenderer::drawGlyphs(QPainter& painter, const Range& glyphRange, cons
         if (drawn.empty())
             continue;
         // Attachments are drawn where their stand-ins were shaped.
-        const QString text = m_cache.storage().substring(paragraphText);
+        const QString text = m_cache.storage().substring(drawnText);
+        const qsizetype textOffset = drawnText.location - paragraph.start;
         for (const auto& [line, qtLine] : drawn) {
             const qsizetype lineOffset = line->start - qtLine.textStart();
-            for (qsizetype i = line->start; i < line->start + line->length; ++i) {
-                if (text.at(i) != QChar(kAttachmentCharacter))
+            const qsizetype lineEnd = std::min(line->start + line->length, textOffset + text.size());
+            for (qsizetype i = line->start; i < lineEnd; ++i) {
+                if (text.at(i - textOffset) != QChar(kAttachmentCharacter))
                     continue;
                 const AttributeValue value =
                     m_cache.storage().attribute(kAttachmentAttributeName, paragraph.start + i);

@@ -319,7 +319,10 @@ void TextView::setDrawsBackground(bool flag)
 void TextView::setInsertionPointColor(const QColor& color)
 {
     m_insertionPointColor = color;
-    invalidateInsertionPoint();
+    // Only a caret on screen is redrawn: asking where an unseen one stands lays out the shown text,
+    // which for a copy of the script not yet shown is all of its first paragraph.
+    if (m_caretOn && m_editable)
+        invalidateInsertionPoint();
 }
 
 void TextView::setSelectedTextBackgroundColor(const QColor& color)
