@@ -2,7 +2,9 @@
 // as one paragraph, and the same words in short lines, as plain text, HTML, RTF and a web archive. The
 // program runs as a user starts it on the file (offscreen, an empty settings folder), either in the
 // unattended start that quits once the script's window is shown, or in a normal start timed to the
-// first frame of the script's window on screen (the first_frame_exit module preloaded). A long
+// first frame of the script's window on screen (the first_frame_exit module preloaded), or prompted:
+// shown, prompted for a few seconds and back in Edit mode (the prompt_memory_probe module preloaded
+// types the keys), where the figure is the processor time it took rather than the time it ran. A long
 // paragraph should cost what the same text in lines costs. The argument is the text's size in
 // megabytes (20 unless run with another); compare Paragraph against Lines of the same format and start:
 //   long_paragraph_open --benchmark_filter=Txt
@@ -26,7 +28,7 @@
 namespace {
 
 enum class Format { Txt, Html, Rtf, WebArchive };
-enum class Start { Unattended, Normal };
+enum class Start { Unattended, Normal, Prompting };
 
 // The same words either way: lines of about sixty characters, or those lines joined by spaces.
 QByteArray words(qint64 bytes, bool oneParagraph, Format format)
@@ -101,10 +103,18 @@ Run runProgram(const QString& path, Start start)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         if (start == Start::Unattended) {
             ::setenv("ORVANE_QUIT_AFTER_LAUNCH", "1", 1);
-        } else {
+        } else if (start == Start::Normal) {
             ::unsetenv("ORVANE_QUIT_AFTER_LAUNCH");
             ::setenv("LD_PRELOAD", FIRST_FRAME_EXIT, 1);
             ::setenv("FIRST_FRAME_TITLE", title.constData(), 1);
+        } else {
+            ::unsetenv("ORVANE_QUIT_AFTER_LAUNCH");
+            ::setenv("LD_PRELOAD", PROMPT_MEMORY_PROBE, 1);
+            ::setenv("PROBE_TITLE", title.constData(), 1);
+            ::setenv("PROBE_SESSIONS", "1", 1);
+            ::setenv("PROBE_SETTLE", "2", 1);
+            ::setenv("PROBE_PROMPT", "5", 1);
+            ::setenv("PROBE_AFTER", "2", 1);
         }
         ::setenv("XDG_CONFIG_HOME", config.constData(), 1);
         ::setenv("XDG_DATA_HOME", data.constData(), 1);
@@ -120,7 +130,12 @@ Run runProgram(const QString& path, Start start)
     if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
         WEXITSTATUS(status) != 0)
         return {};
-    return {double(elapsed.nsecsElapsed()) / 1e9, double(usage.ru_maxrss) / 1024.0};
+    // Prompting runs for as long as the probe waits: what it cost is the processor's time.
+    const double seconds = start == Start::Prompting
+                               ? double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6
+                               : double(elapsed.nsecsElapsed()) / 1e9;
+    return {seconds, double(usage.ru_maxrss) / 1024.0};
 }
 
 void openScript(benchmark::State& state, Format format, bool oneParagraph, Start start)
@@ -179,5 +194,9 @@ ORVANE_OPEN_CASE(FirstFrameRtfLines, Rtf, false, Normal);
 ORVANE_OPEN_CASE(FirstFrameRtfParagraph, Rtf, true, Normal);
 ORVANE_OPEN_CASE(FirstFrameWebArchiveLines, WebArchive, false, Normal);
 ORVANE_OPEN_CASE(FirstFrameWebArchiveParagraph, WebArchive, true, Normal);
+ORVANE_OPEN_CASE(PromptTxtLines, Txt, false, Prompting);
+ORVANE_OPEN_CASE(PromptTxtParagraph, Txt, true, Prompting);
+ORVANE_OPEN_CASE(PromptHtmlLines, Html, false, Prompting);
+ORVANE_OPEN_CASE(PromptHtmlParagraph, Html, true, Prompting);
 
 } // namespace
