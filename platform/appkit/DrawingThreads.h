@@ -9,9 +9,9 @@ namespace DrawingThreads {
 
 // Gives the shared pool small stacks and threads that never expire, and starts as many threads as
 // it will ever use, so no later drawing needs a new one; threads made from then on share the heaps
-// that exist instead of reserving one each. For the start of the program, before
-// anything is drawn. Answers how many threads run; fewer than the pool's count only where some
-// could not be created even now.
+// that exist instead of reserving one each. For the start of the program, before anything is
+// drawn. Answers how many threads run; fewer than the pool's count only where some could not be
+// created even now.
 int startAll();
 
 // Each thread's stack: what Qt's drawing parts use is a few buffers of pixels, tens of kilobytes;
