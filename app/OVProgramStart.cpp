@@ -18,6 +18,7 @@
 #include "platform/appkit/AppKitNotifications.h"
 #include "platform/appkit/Application.h"
 #include "platform/appkit/ApplicationIcon.h"
+#include "platform/appkit/DrawingThreads.h"
 #include "platform/appkit/RunLoop.h"
 #include "platform/appkit/Window.h"
 #include "platform/foundation/DataFolder.h"
@@ -490,6 +491,9 @@ int OVProgramStart::main(int argc, char** argv)
     if (const std::optional<int> handed = handToRunningProgram(paths))
         return *handed;
     // The desktop entry's "New Document" starts a program that makes one anyway.
+    // Before the documents open and anything is drawn: later, short of memory, a thread the drawing
+    // needed could fail to start and the drawing would wait for it forever.
+    DrawingThreads::startAll();
     const bool newDocumentAsked = paths == QStringList{QString::fromLatin1(kNewDocumentOption)};
     if (newDocumentAsked)
         paths.clear();

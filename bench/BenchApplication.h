@@ -2,6 +2,8 @@
 
 // The offscreen application every benchmark of views, windows and layout runs in, made on first use
 // and destroyed by the benchmarks' main before the program's static objects are.
+#include "platform/appkit/DrawingThreads.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -40,6 +42,8 @@ inline QApplication& application()
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
+        // Drawn with the threads the program starts for its drawing.
+        DrawingThreads::startAll();
     }
     return *app;
 }

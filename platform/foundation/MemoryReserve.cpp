@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace {
 
 std::atomic<void*> g_reserve{nullptr};
@@ -43,6 +45,17 @@ bool hold()
 bool isSpent()
 {
     return g_spent;
+}
+
+bool hasRoomFor(std::size_t bytes)
+{
+    // Mapped and given back at once, never touched: asks what the address space and the system's
+    // commit limit allow, and leaves the allocator no block it would keep.
+    void* block = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        return false;
+    ::munmap(block, bytes);
+    return true;
 }
 
 } // namespace MemoryReserve

@@ -13,6 +13,9 @@ namespace MemoryReserve {
 bool hold();
 // Whether an allocation had to take the reserve since it was last held.
 bool isSpent();
+// Whether bytes more could be had now, beside what is held: for work that can wait (laying text out
+// ahead of the reader), which gives way before it takes what drawing and the user's own actions need.
+bool hasRoomFor(std::size_t bytes);
 
 // The size held back: larger than any single allocation outside a long script's own buffers.
 inline constexpr std::size_t kSize = 4 * 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "platform/textlayout/LayoutManager.h"
 
 #include "platform/foundation/FileWrapper.h"
+#include "platform/foundation/MemoryReserve.h"
 #include "platform/text/TextAttachment.h"
 #include "platform/textlayout/AttachmentCell.h"
 #include "platform/textlayout/LayoutConversions.h"
@@ -272,14 +273,23 @@ void LayoutManager::setBackgroundLayoutEnabled(bool flag)
 
 bool LayoutManager::layOutInBackground(double seconds)
 {
+    // Run until memory is out, layout ahead of the reader would leave none for drawing what is shown,
+    // whose failures nothing can catch.
+    if (!MemoryReserve::hasRoomFor(kBackgroundLayoutRoom))
+        return stopBackgroundLayoutShortOfMemory();
     try {
         return d->cache.layOutSlice(seconds);
     } catch (const std::bad_alloc&) {
-        // What is left is laid out when it is shown, or fails there where the caller can tell.
-        d->backgroundLayout = false;
-        qWarning("Background text layout stopped: not enough memory");
-        return false;
+        return stopBackgroundLayoutShortOfMemory();
     }
+}
+
+bool LayoutManager::stopBackgroundLayoutShortOfMemory()
+{
+    // What is left is laid out when it is shown, or fails there where the caller can tell.
+    d->backgroundLayout = false;
+    qWarning("Background text layout stopped: not enough memory");
+    return false;
 }
 
 void LayoutManager::scheduleIdleLayout()

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QTextLayout>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -105,7 +106,9 @@ public:
     void setBackgroundLayoutEnabled(bool flag);
     // One slice of background layout, for about seconds (at least one paragraph); what the idle
     // timer runs, and what programs without an event loop may call. Returns whether any is left.
+    // Short of memory it stops for good, leaving at least kBackgroundLayoutRoom bytes unused.
     bool layOutInBackground(double seconds);
+    static constexpr std::size_t kBackgroundLayoutRoom = std::size_t(32) * 1024 * 1024;
 
     // Queries. The used rect's height is estimated until layout is complete; every other answer is
     // exact (what it needs is laid out first).
@@ -226,6 +229,7 @@ private:
     void notifyLayout(const Range& range, bool heightChanged);
     void scheduleIdleLayout();
     void idleLayout();
+    bool stopBackgroundLayoutShortOfMemory();
 
     std::unique_ptr<Private> d;
 };

@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <new>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 struct SpellChecker::Library {
@@ -139,20 +141,28 @@ void SpellChecker::startLoading(std::function<void()> loaded) const
         return;
     m_loadStarted = true;
     const QString folder = QStringLiteral("/usr/share/hunspell/");
-    m_pending = std::async(std::launch::async, [folder, candidates = m_candidates, loaded] {
-        Loaded result;
-        for (const QString& name : candidates) {
-            const QString base = folder + name;
-            result.library = openLibrary(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
-            if (result.library) {
-                result.language = name;
-                break;
+    // Short of memory the thread may not start (its stack is refused): the dictionary is then read
+    // on a later try instead of ending the program.
+    try {
+        m_pending = std::async(std::launch::async, [folder, candidates = m_candidates, loaded] {
+            Loaded result;
+            for (const QString& name : candidates) {
+                const QString base = folder + name;
+                result.library = openLibrary(base + QStringLiteral(".aff"), base + QStringLiteral(".dic"));
+                if (result.library) {
+                    result.language = name;
+                    break;
+                }
             }
-        }
-        if (loaded)
-            RunLoop::postToMainThread(loaded);
-        return result;
-    });
+            if (loaded)
+                RunLoop::postToMainThread(loaded);
+            return result;
+        });
+    } catch (const std::system_error&) {
+        m_loadStarted = false;
+    } catch (const std::bad_alloc&) {
+        m_loadStarted = false;
+    }
 }
 
 bool SpellChecker::isLoaded() const

@@ -18,7 +18,7 @@ namespace {
 
 // The cap: the program opens the script under it (its own window, its text laid out), and there is
 // no room left for a second whole copy of it.
-constexpr rlim_t kAddressSpaceLimit = rlim_t(600000) * 1024;
+constexpr rlim_t kAddressSpaceLimit = rlim_t(500000) * 1024;
 
 QString writeLongScript(const QTemporaryDir& folder)
 {
