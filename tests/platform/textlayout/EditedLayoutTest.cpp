@@ -272,6 +272,41 @@ void expectSameAsFresh(LayoutManager& layout, const TextStorage& storage, qsizet
     expectSameAs(layout, *fresh, storage, around, random, step);
 }
 
+// One edit as an operator makes them: mostly typing and deleting on at one place, now and then
+// elsewhere; a few characters reworded, and with restyles a run made bold. What it did, for the
+// failure's message.
+std::string editAsAnOperator(TextStorage& storage, qsizetype& typing, std::mt19937& random,
+                             const QString& replacement, bool restyles)
+{
+    const qsizetype length = storage.length();
+    if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
+        typing = std::uniform_int_distribution<qsizetype>(1, length - 1)(random);
+    typing = std::clamp<qsizetype>(typing, 1, length - 1);
+    switch (std::uniform_int_distribution<int>(0, restyles ? 5 : 4)(random)) {
+    case 0:
+    case 1:
+        storage.replaceCharacters({typing, 0}, QStringLiteral("a"));
+        ++typing;
+        return "type";
+    case 2:
+        storage.replaceCharacters({typing, 0}, QStringLiteral(" "));
+        ++typing;
+        return "space";
+    case 3:
+        storage.deleteCharacters({typing - 1, 1});
+        --typing;
+        return "delete";
+    case 4:
+        storage.replaceCharacters({typing, std::min<qsizetype>(5, length - typing)}, replacement);
+        return "replace";
+    default:
+        storage.addAttribute(kFontAttributeName,
+                             Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 34, true},
+                             {typing, std::min<qsizetype>(6, length - typing)});
+        return "restyle";
+    }
+}
+
 } // namespace
 
 TEST(EditedLayoutTest, LongParagraphsEditedLineByLineDrawAndAnswerAsLaidOutAfresh)
@@ -284,42 +319,7 @@ TEST(EditedLayoutTest, LongParagraphsEditedLineByLineDrawAndAnswerAsLaidOutAfres
     SCOPED_TRACE("seed " + std::to_string(seed));
     qsizetype typing = storage->length() / 3;
     for (int step = 0; step < 400; ++step) {
-        const qsizetype length = storage->length();
-        // Mostly typing and deleting on at one place, as an operator does, now and then elsewhere.
-        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
-            typing = std::uniform_int_distribution<qsizetype>(1, length - 1)(random);
-        typing = std::clamp<qsizetype>(typing, 1, length - 1);
-        std::string what;
-        switch (std::uniform_int_distribution<int>(0, 5)(random)) {
-        case 0:
-        case 1:
-            storage->replaceCharacters({typing, 0}, QStringLiteral("a"));
-            ++typing;
-            what = "type";
-            break;
-        case 2:
-            storage->replaceCharacters({typing, 0}, QStringLiteral(" "));
-            ++typing;
-            what = "space";
-            break;
-        case 3:
-            storage->deleteCharacters({typing - 1, 1});
-            --typing;
-            what = "delete";
-            break;
-        case 4:
-            storage->replaceCharacters({typing, std::min<qsizetype>(5, length - typing)},
-                                       QStringLiteral("reworded"));
-            what = "replace";
-            break;
-        default:
-            storage->addAttribute(
-                kFontAttributeName,
-                Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 34, true},
-                {typing, std::min<qsizetype>(6, length - typing)});
-            what = "restyle";
-            break;
-        }
+        const std::string what = editAsAnOperator(*storage, typing, random, QStringLiteral("reworded"), true);
         expectSameAsFresh(layout, *storage, typing, random,
                           "step " + std::to_string(step) + " (" + what + " at " + std::to_string(typing) +
                               ")");
@@ -413,34 +413,8 @@ TEST(EditedLayoutTest, EditsInALongParagraphBreakAgainOnlyNearbyLinesAsALayoutAf
     SCOPED_TRACE("seed " + std::to_string(seed));
     qsizetype typing = storage->length() / 2;
     for (int step = 0; step < 150; ++step) {
-        const qsizetype length = storage->length();
-        if (std::uniform_int_distribution<int>(0, 9)(random) == 0)
-            typing = std::uniform_int_distribution<qsizetype>(1, length - 1)(random);
-        typing = std::clamp<qsizetype>(typing, 1, length - 1);
-        std::string what;
-        switch (std::uniform_int_distribution<int>(0, 4)(random)) {
-        case 0:
-        case 1:
-            storage->replaceCharacters({typing, 0}, QStringLiteral("a"));
-            ++typing;
-            what = "type";
-            break;
-        case 2:
-            storage->replaceCharacters({typing, 0}, QStringLiteral(" "));
-            ++typing;
-            what = "space";
-            break;
-        case 3:
-            storage->deleteCharacters({typing - 1, 1});
-            --typing;
-            what = "delete";
-            break;
-        default:
-            storage->replaceCharacters({typing, std::min<qsizetype>(5, length - typing)},
-                                       QStringLiteral("reworded longer"));
-            what = "replace";
-            break;
-        }
+        const std::string what =
+            editAsAnOperator(*storage, typing, random, QStringLiteral("reworded longer"), false);
         const std::string where =
             "step " + std::to_string(step) + " (" + what + " at " + std::to_string(typing) + ")";
         expectSameAsFresh(layout, *storage, typing, random, where);
