@@ -207,10 +207,17 @@ void ParagraphLayoutCache::storageEdited(const TextStorageEdit& edit)
     const qsizetype location = std::clamp<qsizetype>(edit.editedRange.location, 0, m_length);
     const qsizetype oldEnd = std::clamp<qsizetype>(
         edit.editedRange.location + edit.editedRange.length - edit.changeInLength, 0, m_length);
-    // The paragraph before the edit is laid out again too: the edit may have removed its terminator or
-    // turned a "\r" into "\r\n".
-    const qsizetype first = paragraphIndexForCharacter(std::max<qsizetype>(0, location - 1));
-    const qsizetype last = paragraphIndexForCharacter(oldEnd);
+    // The paragraph before the edit is laid out again too where the edit may have removed its
+    // terminator or turned a "\r" into "\r\n". Where it ends in a "\n" or a paragraph separator just
+    // before the edit, the edit cannot touch it: a line begun below a long paragraph leaves the
+    // paragraph laid out as it is.
+    const char16_t before = location > 0 ? m_storage->characterAtIndex(location - 1) : u'\0';
+    const bool beforeIsUntouched = before == u'\n' || before == 0x2029;
+    const qsizetype first = !beforeIsUntouched
+                                ? paragraphIndexForCharacter(std::max<qsizetype>(0, location - 1))
+                            : location >= m_length ? qsizetype(m_paragraphs.size())
+                                                   : paragraphIndexForCharacter(location);
+    const qsizetype last = std::max(paragraphIndexForCharacter(oldEnd), first - 1);
     const Paragraph& lastParagraph = m_paragraphs[last];
     const qsizetype newEnd = lastParagraph.start + lastParagraph.length + edit.changeInLength;
     m_length = newLength;

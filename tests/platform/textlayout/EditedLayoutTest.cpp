@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -427,4 +428,45 @@ TEST(EditedLayoutTest, EditsInALongParagraphBreakAgainOnlyNearbyLinesAsALayoutAf
                 return;
         }
     }
+}
+
+// An operator who begins a line under a long paragraph waits for that line, not for the paragraph
+// to be broken again; only an edit that can change the paragraph's terminator lays it out anew.
+TEST(EditedLayoutTest, TypingBelowALongParagraphLeavesItLaidOutUnlessItsTerminatorChanges)
+{
+    const AttributeDictionary body{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 20}}};
+    auto storage = std::make_shared<TextStorage>();
+    for (int w = 0; storage->length() < 20000; ++w)
+        storage->append(QStringLiteral("word%1 ").arg(w * 31 % 997), body);
+    storage->append(QStringLiteral("\n"), body);
+    const qsizetype paragraphEnd = storage->length();
+    const auto edited = laidOut(storage, kNarrow);
+    std::vector<Range> laidOutAgain;
+    edited->addLayoutObserver([&](const Range& range, bool) { laidOutAgain.push_back(range); });
+    // Whether the long paragraph was laid out again, and the lines as a fresh layout gives them.
+    const auto expectParagraphLaidOutAgain = [&](bool again, const std::string& step) {
+        const bool fromItsStart =
+            std::any_of(laidOutAgain.begin(), laidOutAgain.end(),
+                        [&](const Range& range) { return range.location < paragraphEnd; });
+        EXPECT_EQ(fromItsStart, again) << step;
+        laidOutAgain.clear();
+        expectSameLines(*edited, *laidOutCopy(*storage, kNarrow), step);
+    };
+
+    storage->replaceCharacters({paragraphEnd, 0}, QStringLiteral("N"));
+    expectParagraphLaidOutAgain(false, "a letter below");
+    storage->replaceCharacters({paragraphEnd + 1, 0}, QStringLiteral("\x2029"));
+    storage->replaceCharacters({paragraphEnd + 2, 0}, QStringLiteral("o"));
+    storage->replaceCharacters({paragraphEnd + 1, 0}, QStringLiteral("w"));
+    expectParagraphLaidOutAgain(false, "a paragraph separator and letters below");
+    storage->deleteCharacters({paragraphEnd, 4});
+    expectParagraphLaidOutAgain(false, "the lines below deleted");
+
+    storage->deleteCharacters({paragraphEnd - 1, 1});
+    expectParagraphLaidOutAgain(true, "its newline deleted");
+    storage->replaceCharacters({paragraphEnd - 1, 0}, QStringLiteral("\r"));
+    expectParagraphLaidOutAgain(true, "a return typed at its end");
+    storage->replaceCharacters({paragraphEnd, 0}, QStringLiteral("\n"));
+    expectParagraphLaidOutAgain(true, "a newline after its return");
 }
