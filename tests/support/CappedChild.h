@@ -101,3 +101,22 @@ inline void runInChild(const QString& filter)
 }
 
 } // namespace capped_child
+
+// A test whose body runs in a capped child: test runs the child and fails unless it got to its end;
+// the body, written after the macro as a function's, runs only in the child (the suite's "Capped"
+// test, skipped elsewhere).
+#define CAPPED_CHILD_TEST(suite, test, body)                                                                 \
+    TEST(suite, test)                                                                                        \
+    {                                                                                                        \
+        capped_child::runInChild(QStringLiteral(#suite "Capped.*"));                                         \
+    }                                                                                                        \
+    static void suite##Capped##body();                                                                       \
+    TEST(suite##Capped, body)                                                                                \
+    {                                                                                                        \
+        if (!capped_child::isChild())                                                                        \
+            GTEST_SKIP() << "the child process of " #suite "." #test;                                        \
+        if (capped_child::sanitized())                                                                       \
+            GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";                \
+        suite##Capped##body();                                                                               \
+    }                                                                                                        \
+    static void suite##Capped##body()

@@ -27,18 +27,9 @@ void drawAndConvert(QImage& image)
 
 } // namespace
 
-TEST(DrawingThreads, LargeDrawingFinishesWhenNoThreadCanBeStartedAnyMore)
+CAPPED_CHILD_TEST(DrawingThreads, LargeDrawingFinishesWhenNoThreadCanBeStartedAnyMore,
+                  DrawsWithTheAddressSpaceFull)
 {
-    capped_child::runInChild(QStringLiteral("DrawingThreadsCapped.*"));
-}
-
-TEST(DrawingThreadsCapped, DrawsWithTheAddressSpaceFull)
-{
-    if (!capped_child::isChild())
-        GTEST_SKIP()
-            << "the child process of DrawingThreads.LargeDrawingFinishesWhenNoThreadCanBeStartedAnyMore";
-    if (capped_child::sanitized())
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";
     ASSERT_EQ(DrawingThreads::startAll(), QThreadPool::globalInstance()->maxThreadCount());
 
     // Whatever a first drawing sets up once is there before the cap: drawn small enough that Qt

@@ -9,18 +9,8 @@
 
 #include <cstdio>
 
-TEST(BackgroundLayoutMemory, StopsWithRoomLeftWhenTheAddressSpaceFillsUp)
+CAPPED_CHILD_TEST(BackgroundLayoutMemory, StopsWithRoomLeftWhenTheAddressSpaceFillsUp, LeavesRoomForDrawing)
 {
-    capped_child::runInChild(QStringLiteral("BackgroundLayoutMemoryCapped.*"));
-}
-
-TEST(BackgroundLayoutMemoryCapped, LeavesRoomForDrawing)
-{
-    if (!capped_child::isChild())
-        GTEST_SKIP()
-            << "the child process of BackgroundLayoutMemory.StopsWithRoomLeftWhenTheAddressSpaceFillsUp";
-    if (capped_child::sanitized())
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";
     const AttributeDictionary body{
         {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 24}}};
     auto storage = std::make_shared<TextStorage>();

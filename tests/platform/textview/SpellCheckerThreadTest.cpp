@@ -8,18 +8,9 @@
 
 #include <cstdio>
 
-TEST(SpellCheckerThread, NoThreadForTheDictionaryLeavesItForALaterTry)
+CAPPED_CHILD_TEST(SpellCheckerThread, NoThreadForTheDictionaryLeavesItForALaterTry,
+                  LoadsOnceAThreadCanStartAgain)
 {
-    capped_child::runInChild(QStringLiteral("SpellCheckerThreadCapped.*"));
-}
-
-TEST(SpellCheckerThreadCapped, LoadsOnceAThreadCanStartAgain)
-{
-    if (!capped_child::isChild())
-        GTEST_SKIP()
-            << "the child process of SpellCheckerThread.NoThreadForTheDictionaryLeavesItForALaterTry";
-    if (capped_child::sanitized())
-        GTEST_SKIP() << "the address sanitizer reserves more address space than any cap";
     SpellChecker& checker = SpellChecker::shared();
     if (!checker.isAvailable()) {
         std::puts(capped_child::kDoneMark);
