@@ -417,45 +417,11 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
     if (job->style != oldJob.style || job->rightToLeft ||
         job->layout->textOption().wrapMode() != QTextOption::WrapAtWordBoundaryOrAnywhere)
         return false;
-    // A line of the new text that ends, past the edit, where an old line ended past it: the lines after
-    // it are those that followed the old one.
-    qsizetype resumeAfter = -1;
-    qsizetype candidate = restart;
-    // A layout serves one run of lines (see placeSegmentLines), so the lines after the edit are taken
-    // only from layouts that the lines before it do not use.
-    const auto segmentOfLine = [&](qsizetype l) {
-        auto after = std::upper_bound(cached.segments.begin(), cached.segments.end(), l,
-                                      [](qsizetype value, const Segment& s) { return value < s.firstLine; });
-        return std::prev(after);
-    };
-    const auto keptBefore = [&](const std::shared_ptr<LayoutJob>& job) {
-        for (const Segment& segment : cached.segments) {
-            if (segment.firstLine < restart && segment.job == job)
-                return true;
-        }
-        return false;
-    };
-    const auto rejoined = [&](const Line& line) {
-        const qsizetype end = line.start + line.length;
-        if (end <= location + edit.inserted || end >= fresh.textLength)
-            return false;
-        while (candidate < qsizetype(old.lines.size()) &&
-               old.lines[candidate].start + old.lines[candidate].length < end - delta)
-            ++candidate;
-        if (candidate + 1 >= qsizetype(old.lines.size()))
-            return false;
-        const Line& previous = old.lines[candidate];
-        if (previous.start + previous.length != end - delta ||
-            previous.start + previous.length < location + edit.replaced ||
-            keptBefore(segmentOfLine(candidate + 1)->job))
-            return false;
-        resumeAfter = candidate;
-        return true;
-    };
+    Rejoin rejoin(old.lines, cached.segments, restart, location, edit, fresh.textLength);
     std::vector<Line> made;
     abandonOnFailure(job->layout, [&] {
         breakLinesFrom(*job, old.lines[restart].start, old.lines[restart].top,
-                       std::numeric_limits<qsizetype>::max(), rejoined, &made);
+                       std::numeric_limits<qsizetype>::max(), std::ref(rejoin), &made);
     });
     if (made.empty())
         return false;
@@ -477,23 +443,70 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
             return false;
     }
 
-    std::vector<Line> lines(old.lines.begin(), old.lines.begin() + restart);
     made.front().startsSegment = true;
+    joinRelaidLines(old, fresh, cached.segments, restart, std::move(made),
+                    {{job, old.lines[restart].start, restart, 0, 0, ++m_segmentUses}}, rejoin.resumeAfter,
+                    std::clamp(finiteOr(job->style.paragraphSpacing, 0), 0.0, 1e5));
+    return true;
+}
+
+ParagraphLayoutCache::Rejoin::Rejoin(const std::vector<Line>& oldLines,
+                                     const std::vector<Segment>& oldSegments, qsizetype restart,
+                                     qsizetype location, const EditSpan& edit, qsizetype textLength)
+    : oldLines(oldLines), oldSegments(oldSegments), restart(restart), location(location), edit(edit),
+      textLength(textLength), candidate(restart)
+{
+}
+
+bool ParagraphLayoutCache::Rejoin::operator()(const Line& line)
+{
+    const qsizetype end = line.start + line.length;
+    const qsizetype delta = edit.inserted - edit.replaced;
+    if (end <= location + edit.inserted || end >= textLength)
+        return false;
+    const qsizetype oldCount = qsizetype(oldLines.size());
+    while (candidate < oldCount && oldLines[candidate].start + oldLines[candidate].length < end - delta)
+        ++candidate;
+    if (candidate + 1 >= oldCount)
+        return false;
+    const Line& previous = oldLines[candidate];
+    if (previous.start + previous.length != end - delta ||
+        previous.start + previous.length < location + edit.replaced)
+        return false;
+    const auto after =
+        std::prev(std::upper_bound(oldSegments.begin(), oldSegments.end(), candidate + 1,
+                                   [](qsizetype value, const Segment& s) { return value < s.firstLine; }));
+    const bool keptBefore =
+        after->job && std::any_of(oldSegments.begin(), oldSegments.end(), [&](const Segment& s) {
+            return s.firstLine < restart && s.job == after->job;
+        });
+    if (keptBefore)
+        return false;
+    resumeAfter = candidate;
+    return true;
+}
+
+void ParagraphLayoutCache::joinRelaidLines(const Paragraph& old, Paragraph& fresh,
+                                           const std::vector<Segment>& oldSegments, qsizetype restart,
+                                           std::vector<Line> made, const std::vector<Segment>& madeSegments,
+                                           qsizetype resumeAfter, double paragraphSpacing)
+{
+    std::vector<Line> lines;
+    lines.reserve(old.lines.size() + made.size());
+    lines.insert(lines.end(), old.lines.begin(), old.lines.begin() + restart);
     lines.insert(lines.end(), made.begin(), made.end());
-    const double newBottom = made.back().top + made.back().height;
-    const double paragraphSpacing = std::clamp(finiteOr(job->style.paragraphSpacing, 0), 0.0, 1e5);
-    double shift = 0;
     std::vector<Segment> segments;
-    // The old segments keep the lines before the restart and, shifted, those after the rejoin.
-    for (const Segment& segment : cached.segments) {
+    for (const Segment& segment : oldSegments) {
         if (segment.firstLine < restart)
             segments.push_back(segment);
     }
-    segments.push_back({job, old.lines[restart].start, restart, 0, 0, ++m_segmentUses});
+    segments.insert(segments.end(), madeSegments.begin(), madeSegments.end());
+    const double newBottom = made.back().top + made.back().height;
     if (resumeAfter >= 0) {
-        shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
-        const qsizetype firstKept = resumeAfter + 1;
-        keepLinesAfterRejoin(cached.segments, old.lines, firstKept, delta, shift, segments, lines);
+        const double shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
+        // The layouts of the lines after the rejoin keep their shaping, moved down as far as their lines.
+        keepLinesAfterRejoin(oldSegments, old.lines, resumeAfter + 1, fresh.textLength - old.textLength,
+                             shift, segments, lines);
         fresh.height = old.height + shift;
     } else {
         fresh.height = newBottom + paragraphSpacing;
@@ -506,7 +519,6 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
     addToEstimates(fresh);
     placeSegmentLines(segments, qsizetype(fresh.lines.size()));
     keepSegments(fresh.id, std::move(segments));
-    return true;
 }
 
 void ParagraphLayoutCache::placeSegmentLines(const std::vector<Segment>& segments, qsizetype lineCount)

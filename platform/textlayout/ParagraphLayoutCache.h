@@ -323,6 +323,29 @@ private:
     static void keepLinesAfterRejoin(const std::vector<Segment>& oldSegments, const std::vector<Line>& oldLines,
                                      qsizetype firstKept, qsizetype delta, double shift,
                                      std::vector<Segment>& segments, std::vector<Line>& lines);
+    // While lines are broken again from line restart after an edit (at location in the paragraph):
+    // answers true for a new line that ends, past the edit, where an old line ended past it, so that
+    // the lines after it are those that followed the old one (resumeAfter, that old line's index). A
+    // layout serves one run of lines (see placeSegmentLines), so the old lines after it are taken only
+    // from layouts that the lines kept before the restart do not use.
+    struct Rejoin {
+        Rejoin(const std::vector<Line>& oldLines, const std::vector<Segment>& oldSegments, qsizetype restart,
+               qsizetype location, const EditSpan& edit, qsizetype textLength);
+        bool operator()(const Line& line);
+        const std::vector<Line>& oldLines;
+        const std::vector<Segment>& oldSegments;
+        qsizetype restart;
+        qsizetype location;
+        EditSpan edit;
+        qsizetype textLength;
+        qsizetype candidate;
+        qsizetype resumeAfter = -1;
+    };
+    // The paragraph's lines after an edit: the old ones before restart, those made again from it (with
+    // the layouts that made them), and the old ones after the rejoin, if one was found.
+    void joinRelaidLines(const Paragraph& old, Paragraph& fresh, const std::vector<Segment>& oldSegments,
+                         qsizetype restart, std::vector<Line> made, const std::vector<Segment>& madeSegments,
+                         qsizetype resumeAfter, double paragraphSpacing);
     // Stacks paragraphs [first, last) on the one before them, leaving the rest where they are.
     void restackRange(qsizetype first, qsizetype last);
     qsizetype paragraphIndexForY(double y) const;

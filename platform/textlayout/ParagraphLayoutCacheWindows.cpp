@@ -207,7 +207,6 @@ bool ParagraphLayoutCache::relayoutWindowsAround(const Paragraph& old, Paragraph
         location + edit.inserted > fresh.textLength ||
         fresh.textLength - old.textLength != edit.inserted - edit.replaced)
         return false;
-    const qsizetype delta = edit.inserted - edit.replaced;
     // Lines are broken again from the line before the edit's, and further back while that line's first
     // word reaches the edit: the line before such a word decided its break by the word's width.
     qsizetype restart = std::max<qsizetype>(0, lineIndexForOffset(old, location) - 1);
@@ -226,74 +225,15 @@ bool ParagraphLayoutCache::relayoutWindowsAround(const Paragraph& old, Paragraph
     auto found = m_cache.find(old.id);
     const std::vector<Segment> oldSegments =
         found != m_cache.end() ? found->second.segments : unshapedSegments(old);
-    const qsizetype oldCount = qsizetype(old.lines.size());
-    const auto segmentOfLine = [&](qsizetype l) {
-        auto after = std::upper_bound(oldSegments.begin(), oldSegments.end(), l,
-                                      [](qsizetype value, const Segment& s) { return value < s.firstLine; });
-        return std::prev(after);
-    };
-    // A layout serves one run of lines (see placeSegmentLines): the lines after the edit take only
-    // layouts that the lines kept before it do not use.
-    const auto keptBefore = [&](const std::shared_ptr<LayoutJob>& job) {
-        return job && std::any_of(oldSegments.begin(), oldSegments.end(), [&](const Segment& segment) {
-                   return segment.firstLine < restart && segment.job == job;
-               });
-    };
-    qsizetype resumeAfter = -1;
-    qsizetype candidate = restart;
-    // A line of the new text that ends, past the edit, where an old line ended past it: the lines after
-    // it are those that followed the old one.
-    const auto rejoined = [&](const Line& line) {
-        const qsizetype end = line.start + line.length;
-        if (end <= location + edit.inserted || end >= fresh.textLength)
-            return false;
-        while (candidate < oldCount && old.lines[candidate].start + old.lines[candidate].length < end - delta)
-            ++candidate;
-        if (candidate + 1 >= oldCount)
-            return false;
-        const Line& previous = old.lines[candidate];
-        if (previous.start + previous.length != end - delta ||
-            previous.start + previous.length < location + edit.replaced ||
-            keptBefore(segmentOfLine(candidate + 1)->job))
-            return false;
-        resumeAfter = candidate;
-        return true;
-    };
+    Rejoin rejoin(old.lines, oldSegments, restart, location, edit, fresh.textLength);
     std::vector<Line> made;
     std::vector<Segment> madeSegments;
-    breakWindowsFrom(fresh, old.lines[restart].start, old.lines[restart].top, restart, rejoined, &made,
-                     &madeSegments);
+    breakWindowsFrom(fresh, old.lines[restart].start, old.lines[restart].top, restart, std::ref(rejoin),
+                     &made, &madeSegments);
     if (made.empty())
         return false;
 
-    std::vector<Line> lines;
-    lines.reserve(old.lines.size() + made.size());
-    lines.insert(lines.end(), old.lines.begin(), old.lines.begin() + restart);
-    lines.insert(lines.end(), made.begin(), made.end());
-    std::vector<Segment> segments;
-    for (const Segment& segment : oldSegments) {
-        if (segment.firstLine < restart)
-            segments.push_back(segment);
-    }
-    segments.insert(segments.end(), madeSegments.begin(), madeSegments.end());
-    const double newBottom = made.back().top + made.back().height;
-    if (resumeAfter >= 0) {
-        const double shift = newBottom - (old.lines[resumeAfter].top + old.lines[resumeAfter].height);
-        const qsizetype firstKept = resumeAfter + 1;
-        // The layouts of the lines after the rejoin keep their shaping, moved down as far as their lines.
-        keepLinesAfterRejoin(oldSegments, old.lines, firstKept, delta, shift, segments, lines);
-        fresh.height = old.height + shift;
-    } else {
-        const ParagraphStyle style = styleAt(*m_storage, fresh.start);
-        fresh.height = newBottom + std::clamp(finiteOr(style.paragraphSpacing, 0), 0.0, 1e5);
-    }
-    fresh.usedWidth = 0;
-    for (const Line& line : lines)
-        fresh.usedWidth = std::max(fresh.usedWidth, line.usedX + line.usedWidth);
-    fresh.lines = std::move(lines);
-    fresh.laidOut = true;
-    addToEstimates(fresh);
-    placeSegmentLines(segments, qsizetype(fresh.lines.size()));
-    keepSegments(fresh.id, std::move(segments));
+    joinRelaidLines(old, fresh, oldSegments, restart, std::move(made), madeSegments, rejoin.resumeAfter,
+                    std::clamp(finiteOr(styleAt(*m_storage, fresh.start).paragraphSpacing, 0), 0.0, 1e5));
     return true;
 }
