@@ -454,25 +454,25 @@ qsizetype XmlScanner::decode(char16_t* const begin, qsizetype from, qsizetype to
     while (i < to) {
 #if defined(__SSE2__)
         // Sixteen printable ASCII bytes at a time, the bulk of names and of a script's text, widened
-        // as they stand; a block holding anything else goes byte by byte up to that byte.
+        // as they stand. All sixteen are stored whatever they hold: the units past the first special
+        // byte are written over next, and there is room, since every byte left gives at most one unit.
         while (to - i >= 16) {
             const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
             __m128i special = _mm_cmplt_epi8(block, _mm_set1_epi8(0x20)); // also every byte >= 0x80
             if (decoding != Decoding::Raw)
                 special = _mm_or_si128(special, _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
                                                              _mm_cmpeq_epi8(block, _mm_set1_epi8('<'))));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(write), _mm_unpacklo_epi8(block, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(write + 8), _mm_unpackhi_epi8(block, zero));
             const int mask = _mm_movemask_epi8(special);
-            const int plain = mask == 0 ? 16 : std::countr_zero(unsigned(mask));
-            if (plain == 16) {
-                const __m128i zero = _mm_setzero_si128();
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(write), _mm_unpacklo_epi8(block, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(write + 8), _mm_unpackhi_epi8(block, zero));
+            if (mask == 0) {
                 write += 16;
                 i += 16;
                 continue;
             }
-            for (int k = 0; k < plain; ++k)
-                *write++ = bytes[i + k];
+            const int plain = std::countr_zero(unsigned(mask));
+            write += plain;
             i += plain;
             break;
         }
@@ -483,6 +483,20 @@ qsizetype XmlScanner::decode(char16_t* const begin, qsizetype from, qsizetype to
         if (b >= 0x20 && b < 0x80 && ((b != '&' && b != '<') || decoding == Decoding::Raw)) {
             *write++ = b;
             ++i;
+            continue;
+        }
+        // Accented letters and typographic punctuation, frequent in scripts, take two or three bytes:
+        // decoded here without the general path's checks, which they cannot fail once the
+        // continuation bytes are right.
+        if (b >= 0xC2 && b <= 0xDF && to - i >= 2 && (bytes[i + 1] & 0xC0) == 0x80) {
+            *write++ = char16_t((b & 0x1F) << 6 | (bytes[i + 1] & 0x3F));
+            i += 2;
+            continue;
+        }
+        if (b >= 0xE1 && b <= 0xEC && to - i >= 3 && (bytes[i + 1] & 0xC0) == 0x80 &&
+            (bytes[i + 2] & 0xC0) == 0x80) {
+            *write++ = char16_t((b & 0x0F) << 12 | (bytes[i + 1] & 0x3F) << 6 | (bytes[i + 2] & 0x3F));
+            i += 3;
             continue;
         }
         if (b == '&') {
