@@ -5,6 +5,7 @@
 #include "platform/textformats/OfficeText.h"
 #include "platform/textformats/Zip.h"
 
+#include <deque>
 #include <functional>
 
 #if defined(__SSE2__)
@@ -269,20 +270,76 @@ private:
         m_paragraphDepth = depth;
         m_spans.clear();
         m_atParagraphStart = true;
-        StyleProperties style = m_styles.sheet.resolved(keyFor(u"paragraph", styleName));
-        style.inheritFrom(m_styles.defaults);
-        m_paragraphCharacters = style.character;
-        m_cache.setParagraph(style.paragraph.toParagraphStyle());
-        m_paragraphAttributes = m_cache.attributes(m_paragraphCharacters);
+        m_look = &paragraphLook(styleName);
+        m_cache.setParagraph(m_look->style);
+        m_paragraphCharacters = m_look->properties;
+        m_paragraphAttributes = m_look->attributes;
         m_last.reset();
     }
 
     void pushSpan(int depth, QStringView styleName)
     {
+        if (m_spans.empty()) {
+            const Look& look = spanLook(styleName);
+            m_spans.push_back(Span{depth, look.properties, look.attributes});
+            return;
+        }
         Span span{depth, m_styles.sheet.resolved(keyFor(u"text", styleName)).character, {}};
         span.properties.inheritFrom(currentProperties());
         span.attributes = m_cache.attributes(span.properties);
         m_spans.push_back(std::move(span));
+    }
+
+    // What characters look like in a paragraph of a style, and in its spans of each text style, worked
+    // out once for each name: a body names the same few styles at every paragraph and span.
+    struct Look {
+        CharacterProperties properties;
+        AttributeDictionary attributes;
+    };
+    struct ParagraphLook : Look {
+        ParagraphStyle style;
+        QHash<QString, Look> spans;
+    };
+    // Bounds on the names remembered, which only a hostile file reaches.
+    static constexpr qsizetype kMaximumLooks = 512;
+
+    ParagraphLook& paragraphLook(QStringView styleName)
+    {
+        m_key.resize(0);
+        m_key.append(styleName);
+        if (const auto it = m_paragraphLooks.constFind(m_key); it != m_paragraphLooks.constEnd())
+            return m_looks[*it];
+        if (m_paragraphLooks.size() >= kMaximumLooks) {
+            m_paragraphLooks.clear();
+            m_looks.clear();
+        }
+        const QString name = m_key;
+        StyleProperties style = m_styles.sheet.resolved(keyFor(u"paragraph", styleName));
+        style.inheritFrom(m_styles.defaults);
+        ParagraphLook look;
+        look.properties = style.character;
+        look.style = style.paragraph.toParagraphStyle();
+        m_cache.setParagraph(look.style);
+        look.attributes = m_cache.attributes(look.properties);
+        m_paragraphLooks.insert(name, qsizetype(m_looks.size()));
+        m_looks.push_back(std::move(look));
+        return m_looks.back();
+    }
+
+    const Look& spanLook(QStringView styleName)
+    {
+        m_key.resize(0);
+        m_key.append(styleName);
+        QHash<QString, Look>& spans = m_look->spans;
+        if (const auto it = spans.constFind(m_key); it != spans.constEnd())
+            return *it;
+        if (spans.size() >= kMaximumLooks)
+            spans.clear();
+        const QString name = m_key;
+        Look look{m_styles.sheet.resolved(keyFor(u"text", styleName)).character, {}};
+        look.properties.inheritFrom(m_paragraphCharacters);
+        look.attributes = m_cache.attributes(look.properties);
+        return *spans.insert(name, std::move(look));
     }
 
     // The sheet's key of a style, made in one buffer kept for the purpose: a body names a style at
@@ -388,6 +445,10 @@ private:
     CharacterProperties m_paragraphCharacters;
     AttributeDictionary m_paragraphAttributes;
     AttributeCache m_cache;
+    // Paragraph style name to its look; a deque, so that the current look stays where it is.
+    QHash<QString, qsizetype> m_paragraphLooks;
+    std::deque<ParagraphLook> m_looks;
+    ParagraphLook* m_look = nullptr;
     QString m_key;
     QString m_collapsed;
 };
