@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string_view>
@@ -19,14 +20,30 @@ bool isSpace(char c)
     return c == ' ' || c == '\n' || c == '\t' || c == '\r';
 }
 
-bool isNameStart(unsigned char c)
+constexpr bool nameStartByte(unsigned char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':' || c >= 0x80;
 }
 
+// Which bytes may start a name and which may continue one, looked up at every byte of every name.
+constexpr auto kNameBytes = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool start = nameStartByte(byte);
+        table[size_t(c)] = (start ? 2 : 0) | ((start || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.') ? 1 : 0);
+    }
+    return table;
+}();
+
+bool isNameStart(unsigned char c)
+{
+    return kNameBytes[c] & 2;
+}
+
 bool isNameByte(unsigned char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return kNameBytes[c] & 1;
 }
 
 bool startsWith(const char* bytes, qsizetype size, qsizetype position, std::string_view prefix)
@@ -394,16 +411,14 @@ XmlScanner::TokenType XmlScanner::readCdata()
     return m_token = Characters;
 }
 
-char16_t* XmlScanner::Buffer::reserveFor(qsizetype more)
+char16_t* XmlScanner::Buffer::grow(qsizetype more)
 {
-    if (capacity - size < more) {
-        const qsizetype grown = std::max(size + more, capacity + capacity / 2 + 64);
-        auto larger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
-        if (size > 0)
-            std::memcpy(larger.get(), units.get(), size_t(size) * sizeof(char16_t));
-        units = std::move(larger);
-        capacity = grown;
-    }
+    const qsizetype grown = std::max(size + more, capacity + capacity / 2 + 64);
+    auto larger = std::make_unique_for_overwrite<char16_t[]>(size_t(grown));
+    if (size > 0)
+        std::memcpy(larger.get(), units.get(), size_t(size) * sizeof(char16_t));
+    units = std::move(larger);
+    capacity = grown;
     return units.get() + size;
 }
 

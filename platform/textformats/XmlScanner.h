@@ -78,7 +78,11 @@ private:
         qsizetype size = 0;
         qsizetype capacity = 0;
         // Room for more units past size; the pointer to write them at.
-        char16_t* reserveFor(qsizetype more);
+        char16_t* reserveFor(qsizetype more)
+        {
+            return capacity - size >= more ? units.get() + size : grow(more);
+        }
+        char16_t* grow(qsizetype more);
         QStringView view(qsizetype start, qsizetype length) const
         {
             return QStringView(units.get() + start, length);
