@@ -31,7 +31,8 @@ constexpr auto kNameBytes = [] {
     for (int c = 0; c < 256; ++c) {
         const auto byte = static_cast<unsigned char>(c);
         const bool start = nameStartByte(byte);
-        table[size_t(c)] = (start ? 2 : 0) | ((start || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.') ? 1 : 0);
+        table[size_t(c)] =
+            (start ? 2 : 0) | ((start || (byte >= '0' && byte <= '9') || byte == '-' || byte == '.') ? 1 : 0);
     }
     return table;
 }();
