@@ -161,21 +161,32 @@ std::shared_ptr<TextAttachment> picture()
     return std::make_shared<TextAttachment>(FileWrapper::makeRegularFile(png));
 }
 
+// The long paragraphs' look: two fonts and colours, and an indented, spaced paragraph style.
+struct LongParagraphLook {
+    AttributeDictionary body{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 20}},
+        {kForegroundColorAttributeName, Color::rgb(0, 0, 0)}};
+    AttributeDictionary bold{
+        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 28, true}},
+        {kForegroundColorAttributeName, Color::rgb(0.8, 0, 0)}};
+    ParagraphStyle indented = [] {
+        ParagraphStyle style;
+        style.firstLineHeadIndent = 24;
+        style.headIndent = 8;
+        style.paragraphSpacing = 6;
+        style.lineSpacing = 2;
+        return style;
+    }();
+};
+
 // Long paragraphs of many lines in two fonts and colours, indented, spaced, with a tall picture now
 // and then, and more paragraphs than the layouts kept for drawing.
 std::shared_ptr<TextStorage> makeLongParagraphs()
 {
-    const AttributeDictionary body{
-        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 20}},
-        {kForegroundColorAttributeName, Color::rgb(0, 0, 0)}};
-    const AttributeDictionary bold{
-        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 28, true}},
-        {kForegroundColorAttributeName, Color::rgb(0.8, 0, 0)}};
-    ParagraphStyle indented;
-    indented.firstLineHeadIndent = 24;
-    indented.headIndent = 8;
-    indented.paragraphSpacing = 6;
-    indented.lineSpacing = 2;
+    const LongParagraphLook look;
+    const AttributeDictionary& body = look.body;
+    const AttributeDictionary& bold = look.bold;
+    const ParagraphStyle& indented = look.indented;
     auto storage = std::make_shared<TextStorage>();
     storage->beginEditing();
     for (int i = 0; i < 90; ++i) {
@@ -342,17 +353,10 @@ namespace {
 // spaced, justified, centred; two fonts and colours, and a tall picture now and then.
 std::shared_ptr<TextStorage> makeThreeLongParagraphs()
 {
-    const AttributeDictionary body{
-        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica"), 20}},
-        {kForegroundColorAttributeName, Color::rgb(0, 0, 0)}};
-    const AttributeDictionary bold{
-        {kFontAttributeName, Font{QStringLiteral("Helvetica"), QStringLiteral("Helvetica-Bold"), 28, true}},
-        {kForegroundColorAttributeName, Color::rgb(0.8, 0, 0)}};
-    ParagraphStyle indented;
-    indented.firstLineHeadIndent = 24;
-    indented.headIndent = 8;
-    indented.paragraphSpacing = 6;
-    indented.lineSpacing = 2;
+    const LongParagraphLook look;
+    const AttributeDictionary& body = look.body;
+    const AttributeDictionary& bold = look.bold;
+    const ParagraphStyle& indented = look.indented;
     ParagraphStyle justified;
     justified.alignment = TextAlignment::Justified;
     ParagraphStyle centred;
