@@ -363,12 +363,10 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
     if (edit.location == kNotFound || !old.laidOut || old.lines.size() < 2 || found == m_cache.end() ||
         qsizetype(found->second.segments.size()) >= kMostSegments || fresh.start != old.start)
         return false;
-    const qsizetype location = edit.location - old.start;
-    // At the paragraph's start an edit may change the font its layouts are made with.
-    if (location <= 0 || location + edit.replaced > old.textLength ||
-        location + edit.inserted > fresh.textLength ||
-        fresh.textLength - old.textLength != edit.inserted - edit.replaced)
+    const std::optional<qsizetype> within = editLocationWithin(old, fresh, edit);
+    if (!within)
         return false;
+    const qsizetype location = *within;
     const CachedLayout& cached = found->second;
     for (const Segment& segment : cached.segments) {
         if (!segment.job)
@@ -448,6 +446,19 @@ bool ParagraphLayoutCache::relayoutWithinParagraph(const Paragraph& old, Paragra
                     {{job, old.lines[restart].start, restart, 0, 0, ++m_segmentUses}}, rejoin.resumeAfter,
                     std::clamp(finiteOr(job->style.paragraphSpacing, 0), 0.0, 1e5));
     return true;
+}
+
+std::optional<qsizetype>
+ParagraphLayoutCache::editLocationWithin(const Paragraph& old, const Paragraph& fresh, const EditSpan& edit)
+{
+    if (edit.location == kNotFound || fresh.start != old.start)
+        return std::nullopt;
+    const qsizetype location = edit.location - old.start;
+    if (location <= 0 || location + edit.replaced > old.textLength ||
+        location + edit.inserted > fresh.textLength ||
+        fresh.textLength - old.textLength != edit.inserted - edit.replaced)
+        return std::nullopt;
+    return location;
 }
 
 ParagraphLayoutCache::Rejoin::Rejoin(const std::vector<Line>& oldLines,

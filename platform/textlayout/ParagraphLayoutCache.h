@@ -323,6 +323,11 @@ private:
     static void keepLinesAfterRejoin(const std::vector<Segment>& oldSegments, const std::vector<Line>& oldLines,
                                      qsizetype firstKept, qsizetype delta, double shift,
                                      std::vector<Segment>& segments, std::vector<Line>& lines);
+    // Where an edit stands in a laid-out paragraph's text, when only lines can be broken again: the
+    // paragraph kept its start, the edit lies within its text past its first character (there an edit
+    // may change the style its layouts are made with) and accounts for the change of its length.
+    static std::optional<qsizetype> editLocationWithin(const Paragraph& old, const Paragraph& fresh,
+                                                       const EditSpan& edit);
     // While lines are broken again from line restart after an edit (at location in the paragraph):
     // answers true for a new line that ends, past the edit, where an old line ended past it, so that
     // the lines after it are those that followed the old one (resumeAfter, that old line's index). A

@@ -201,12 +201,10 @@ bool ParagraphLayoutCache::relayoutWindowsAround(const Paragraph& old, Paragraph
     if (edit.location == kNotFound || !old.laidOut || old.lines.size() < 2 || fresh.start != old.start ||
         !shapesInWindows(fresh))
         return false;
-    const qsizetype location = edit.location - old.start;
-    // At the paragraph's start an edit may change the style its layouts are made with.
-    if (location <= 0 || location + edit.replaced > old.textLength ||
-        location + edit.inserted > fresh.textLength ||
-        fresh.textLength - old.textLength != edit.inserted - edit.replaced)
+    const std::optional<qsizetype> within = editLocationWithin(old, fresh, edit);
+    if (!within)
         return false;
+    const qsizetype location = *within;
     // Lines are broken again from the line before the edit's, and further back while that line's first
     // word reaches the edit: the line before such a word decided its break by the word's width.
     qsizetype restart = std::max<qsizetype>(0, lineIndexForOffset(old, location) - 1);
